@@ -1,0 +1,1 @@
+// Placeholder.cpp - keeps the library non-empty until its first class lands.

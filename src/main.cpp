@@ -1,0 +1,2 @@
+// main.cpp - the executable's entry.
+int main() { return 1; }
