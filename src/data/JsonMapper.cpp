@@ -2,12 +2,13 @@
 #include "data/JsonMapper.h"
 
 #include "data/JSONProcess.h"
-#include "errors/LintavoError.h"
+#include "data/JsonReader.h"
+#include "data/JsonWriter.h"
 
-std::string JsonMapper::write(const JSONProcess&) const {
-  throw LintavoError("NotYetImplemented", "JSON writing is not built yet");
-}
+// The locale only reaches the date reader, whose grammar has no words in
+// it, so reading and writing are the same for every locale.
+std::string JsonMapper::write(const JSONProcess& process) const { return JsonWriter::write(process); }
 
-std::unique_ptr<JSONProcess> JsonMapper::read(std::string_view) const {
-  throw LintavoError("NotYetImplemented", "JSON reading is not built yet");
+std::unique_ptr<JSONProcess> JsonMapper::read(std::string_view text) const {
+  return JsonReader::read(text);
 }

@@ -8,4 +8,4 @@
 #define LINTAVO_ACCESSORS(Name, field)                                   \
   const decltype(field)& get##Name() const { return field; }             \
   decltype(field)& get##Name() { return field; }                         \
-  void set##Name(decltype(field) value) { field = std::move(value); }
+  void set##Name(decltype(field) newValue) { field = std::move(newValue); }

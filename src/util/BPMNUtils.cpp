@@ -3,11 +3,18 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <deque>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "data/JSONElement.h"
 #include "data/JSONPoint.h"
 #include "data/JSONProcess.h"
+#include "util/BPMNElementTypes.h"
+#include "util/Int32.h"
 
 namespace {
 
@@ -203,3 +210,217 @@ int BPMNUtils::getMinWidth(int code) { return limitsOf(code).minWidth; }
 int BPMNUtils::getMaxWidth(int code) { return limitsOf(code).maxWidth; }
 int BPMNUtils::getMinHeight(int code) { return limitsOf(code).minHeight; }
 int BPMNUtils::getMaxHeight(int code) { return limitsOf(code).maxHeight; }
+
+// Connection points.
+
+namespace {
+
+struct Box {
+  std::int32_t x, y, w, h;
+};
+
+Box storedPosition(const JSONElement& element) {
+  return {required(element.x, "x"), required(element.y, "y"), 0, 0};
+}
+
+// A stored 0 means "not sized"; the element is then drawn at its default.
+std::int32_t sizeOrDefault(std::int32_t stored, int fallback) { return stored == 0 ? fallback : stored; }
+
+std::unique_ptr<JSONPoint> pointAt(std::int32_t x, std::int32_t y) {
+  return std::make_unique<JSONPoint>(x, y);
+}
+
+// Events, data and annotations: top, left, right, bottom.
+std::unique_ptr<JSONPoint> roundShapePoint(const Box& b, int handle) {
+  const std::int32_t halfW = half32(b.w);
+  const std::int32_t halfH = half32(b.h);
+  switch (handle) {
+    case 0: return pointAt(add32(b.x, halfW), b.y);
+    case 1: return pointAt(b.x, add32(b.y, halfH));
+    case 2: return pointAt(add32(b.x, b.w), add32(b.y, halfH));
+    case 3: return pointAt(add32(b.x, halfW), add32(b.y, b.h));
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<JSONPoint> BPMNUtils::getPoint(const JSONElement& element, int handle, int x, int y) {
+  const int code = required(element.type, "type");
+  if (isEventType(code)) return getEventPoint(element, handle);
+  if (isAssociationType(code)) return getAnnotationPoint(element, handle);
+  // A connection end at a pool keeps the coordinates it was stored with.
+  if (code == BPMNElementTypes::POOL) return pointAt(x, y);
+  return getTaskPoint(element, handle);
+}
+
+std::unique_ptr<JSONPoint> BPMNUtils::getEventPoint(const JSONElement& element, int handle) {
+  const int code = required(element.type, "type");
+  Box box = storedPosition(element);
+  box.w = sizeOrDefault(required(element.width, "width"), getDefaultWidth(code));
+  box.h = sizeOrDefault(required(element.height, "height"), getDefaultHeight(code));
+  return roundShapePoint(box, handle);
+}
+
+std::unique_ptr<JSONPoint> BPMNUtils::getAnnotationPoint(const JSONElement& element, int handle) {
+  // Data and annotation symbols are drawn at their fixed size whatever the
+  // stored box says.
+  const int code = required(element.type, "type");
+  Box box = storedPosition(element);
+  box.w = getDefaultWidth(code);
+  box.h = getDefaultHeight(code);
+  return roundShapePoint(box, handle);
+}
+
+std::unique_ptr<JSONPoint> BPMNUtils::getTaskPoint(const JSONElement& element, int handle) {
+  const int code = required(element.type, "type");
+  Box b = storedPosition(element);
+  b.w = required(element.width, "width");
+  b.h = required(element.height, "height");
+  if (isGatewayType(code)) {
+    b.w = sizeOrDefault(b.w, getDefaultWidth(code));
+    b.h = sizeOrDefault(b.h, getDefaultHeight(code));
+  }
+  const std::int32_t halfW = half32(b.w);
+  const std::int32_t halfH = half32(b.h);
+  switch (handle) {
+    case 0: return pointAt(b.x, add32(b.y, halfH));
+    case 1: return pointAt(add32(b.x, b.w), add32(b.y, halfH));
+    case 2: return pointAt(add32(b.x, halfW), b.y);
+    case 3: return pointAt(add32(b.x, halfW), add32(b.y, b.h));
+    case 4: return pointAt(add32(b.x, 11), sub32(add32(b.y, b.h), 11));
+    default: return nullptr;
+  }
+}
+
+// Alignment.
+
+namespace {
+
+constexpr std::int64_t kAlignThreshold = 50;
+
+std::int32_t effectiveWidth(const JSONElement& element) {
+  return sizeOrDefault(required(element.width, "width"),
+                       BPMNUtils::getDefaultWidth(required(element.type, "type")));
+}
+std::int32_t effectiveHeight(const JSONElement& element) {
+  return sizeOrDefault(required(element.height, "height"),
+                       BPMNUtils::getDefaultHeight(required(element.type, "type")));
+}
+
+// Moves the target's centre onto the source's when the two are close on one
+// axis, trying the horizontal axis first. The distance is taken exactly, not
+// wrapped, so centres that lie far apart never count as close.
+void alignOnSource(const JSONElement& source, JSONElement& target) {
+  const std::int32_t sx = required(source.x, "x");
+  const std::int32_t sy = required(source.y, "y");
+  const std::int32_t sw = effectiveWidth(source);
+  const std::int32_t sh = effectiveHeight(source);
+  const std::int32_t tx = required(target.x, "x");
+  const std::int32_t ty = required(target.y, "y");
+  const std::int32_t tw = effectiveWidth(target);
+  const std::int32_t th = effectiveHeight(target);
+  const std::int32_t sourceCentreX = add32(sx, half32(sw));
+  const std::int32_t sourceCentreY = add32(sy, half32(sh));
+  const std::int64_t dx =
+      std::abs(static_cast<std::int64_t>(sourceCentreX) - add32(tx, half32(tw)));
+  const std::int64_t dy =
+      std::abs(static_cast<std::int64_t>(sourceCentreY) - add32(ty, half32(th)));
+  if (dx > 0 && dx < kAlignThreshold)
+    target.x = sub32(sourceCentreX, half32(tw));
+  else if (dy > 0 && dy < kAlignThreshold)
+    target.y = sub32(sourceCentreY, half32(th));
+}
+
+// Prebuilt look-ups of one pass, equal to the scans they replace: the first
+// element in list order with a given id, and the outgoing bindings of a source
+// id in binding list order.
+class AlignmentIndex {
+public:
+  explicit AlignmentIndex(const JSONProcess& process) : process_(process) {
+    for (const auto& entry : required(process.elements, "elements")) {
+      const JSONElement& element = required(entry, "element");
+      if (element.id) firstById_.try_emplace(*element.id, &required(entry, "element"));
+    }
+    for (const auto& entry : required(process.bindings, "bindings")) {
+      JSONBinding& binding = required(entry, "binding");
+      if (!binding.fromElementId) {
+        missingSource_ = true;
+        continue;
+      }
+      bySource_[*binding.fromElementId].push_back(&binding);
+    }
+  }
+
+  JSONElement* target(const JSONBinding& binding) const {
+    if (!binding.toElementId) return nullptr;
+    auto found = firstById_.find(*binding.toElementId);
+    return found == firstById_.end() ? nullptr : found->second;
+  }
+
+  // source.getTargetBindings(), answered from the index when the source
+  // belongs to the aligned model.
+  const std::vector<JSONBinding*>& outgoing(const JSONElement& source) {
+    if (!source.id) return kNone;
+    if (source.process != &process_) {
+      scratch_.push_back(source.getTargetBindings());
+      return scratch_.back();
+    }
+    // The scan reads every binding's source id and fails on a missing one.
+    if (missingSource_) throw missingValue("fromElementId");
+    auto found = bySource_.find(*source.id);
+    return found == bySource_.end() ? kNone : found->second;
+  }
+
+private:
+  static inline const std::vector<JSONBinding*> kNone;
+  const JSONProcess& process_;
+  std::unordered_map<std::string, JSONElement*> firstById_;
+  std::unordered_map<std::string, std::vector<JSONBinding*>> bySource_;
+  std::deque<std::vector<JSONBinding*>> scratch_;  // stable addresses
+  bool missingSource_ = false;
+};
+
+// One walk from a start element, depth first along the bindings. A path can
+// be as long as the diagram, so the walk keeps its own stack of frames, each
+// one the source being walked and its next binding.
+void walkFrom(JSONElement& start, AlignmentIndex& index) {
+  struct Frame {
+    JSONElement* source;
+    const std::vector<JSONBinding*>* bindings;
+    std::size_t next;
+  };
+  std::unordered_set<const JSONElement*> visited;
+  std::vector<Frame> frames;
+  auto enter = [&](JSONElement& source) {
+    visited.insert(&source);
+    frames.push_back({&source, &index.outgoing(source), 0});
+  };
+  enter(start);
+  while (!frames.empty()) {
+    Frame& frame = frames.back();
+    if (frame.next == frame.bindings->size()) {
+      frames.pop_back();
+      continue;
+    }
+    const JSONBinding& binding = *(*frame.bindings)[frame.next++];
+    JSONElement* target = index.target(binding);
+    if (!target) continue;
+    // A target reached again is still aligned, only not walked again.
+    alignOnSource(*frame.source, *target);
+    if (!visited.count(target)) enter(*target);
+  }
+}
+
+}  // namespace
+
+void BPMNUtils::alignElements(JSONProcess& process) {
+  std::vector<JSONElement*> starts;
+  for (const auto& entry : required(process.elements, "elements")) {
+    JSONElement& element = required(entry, "element");
+    if (isStartType(required(element.type, "type"))) starts.push_back(&element);
+  }
+  if (starts.empty()) return;
+  AlignmentIndex index(process);
+  for (JSONElement* start : starts) walkFrom(*start, index);
+}

@@ -1,0 +1,147 @@
+// JsonWriter.cpp - compact model text with the HTML-safe escape table.
+#include "data/JsonWriter.h"
+
+#include <array>
+#include <charconv>
+#include <type_traits>
+
+#include "data/JSONProcess.h"
+#include "data/JsonDate.h"
+#include "errors/LintavoError.h"
+
+namespace {
+
+// What each byte becomes inside a string: 0 copies it, 'u' writes \u00xx,
+// 'L' marks the lead byte that U+2028 and U+2029 share, any other letter is
+// the short escape after the reverse solidus.
+constexpr std::array<char, 256> kEscapeOf = [] {
+  std::array<char, 256> table{};
+  for (int c = 0; c < 0x20; ++c) table[c] = 'u';
+  table['\b'] = 'b';
+  table['\t'] = 't';
+  table['\n'] = 'n';
+  table['\f'] = 'f';
+  table['\r'] = 'r';
+  table['"'] = '"';
+  table['\\'] = '\\';
+  // Characters that could end a script or start markup when the text is
+  // pasted into a page.
+  for (unsigned char c : {'<', '>', '&', '=', '\''}) table[c] = 'u';
+  table[0xE2] = 'L';
+  return table;
+}();
+
+void appendUnicodeEscape(std::string& out, unsigned codeUnit) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(codeUnit >> shift) & 0xF];
+}
+
+template <class Integer>
+void appendInteger(std::string& out, Integer value) {
+  char digits[24];
+  auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, result.ptr);
+}
+
+bool isPresent(const auto& field) { return static_cast<bool>(field); }
+
+}  // namespace
+
+void JsonWriter::appendQuoted(std::string& out, std::string_view text) {
+  out += '"';
+  std::size_t runStart = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char byte = static_cast<unsigned char>(text[i]);
+    const char escape = kEscapeOf[byte];
+    if (escape == 0) continue;
+    if (escape == 'L') {
+      // U+2028 and U+2029 end a line in script text; bytes E2 80 A8 / A9.
+      if (i + 2 >= text.size() || static_cast<unsigned char>(text[i + 1]) != 0x80) continue;
+      const unsigned char last = static_cast<unsigned char>(text[i + 2]);
+      if (last != 0xA8 && last != 0xA9) continue;
+      out.append(text, runStart, i - runStart);
+      appendUnicodeEscape(out, last == 0xA8 ? 0x2028 : 0x2029);
+      i += 2;
+      runStart = i + 1;
+      continue;
+    }
+    out.append(text, runStart, i - runStart);
+    if (escape == 'u') {
+      appendUnicodeEscape(out, byte);
+    } else {
+      out += '\\';
+      out += escape;
+    }
+    runStart = i + 1;
+  }
+  out.append(text, runStart, text.size() - runStart);
+  out += '"';
+}
+
+std::string JsonWriter::write(const JSONProcess& process) {
+  JsonWriter writer;
+  writer.writeRecord(process);
+  return std::move(writer.out_);
+}
+
+template <class Record>
+void JsonWriter::writeRecord(const Record& record) {
+  if constexpr (std::is_same_v<Record, JSONProcess>) {
+    if (++modelDepth_ > kMaxModelDepth) {
+      throw LintavoError("ModelTooDeep", "sub-processes are nested more than " +
+                                             std::to_string(kMaxModelDepth) +
+                                             " levels deep; the model cannot be written");
+    }
+  }
+  out_ += '{';
+  bool first = true;
+  Record::visitFields(record, [&](std::string_view key, const auto& field) {
+    writeMember(key, field, first);
+  });
+  out_ += '}';
+  if constexpr (std::is_same_v<Record, JSONProcess>) --modelDepth_;
+}
+
+template <class Field>
+void JsonWriter::writeMember(std::string_view key, const Field& field, bool& first) {
+  if (!isPresent(field)) return;
+  if (!first) out_ += ',';
+  first = false;
+  appendQuoted(out_, key);
+  out_ += ':';
+  writeValue(field);
+}
+
+void JsonWriter::writeValue(const Text& value) { appendQuoted(out_, *value); }
+
+void JsonWriter::writeValue(const Int& value) { appendInteger(out_, *value); }
+
+void JsonWriter::writeValue(const Long& value) { appendInteger(out_, *value); }
+
+void JsonWriter::writeValue(const Flag& value) { out_ += *value ? "true" : "false"; }
+
+void JsonWriter::writeValue(const std::optional<CalendarDate>& value) {
+  appendQuoted(out_, JsonDate::serializeDate(*value));
+}
+
+template <class Record>
+void JsonWriter::writeValue(const std::unique_ptr<Record>& value) {
+  writeRecord(*value);
+}
+
+template <class Entry>
+void JsonWriter::writeValue(const std::optional<std::vector<Entry>>& list) {
+  out_ += '[';
+  bool first = true;
+  for (const Entry& entry : *list) {
+    if (!first) out_ += ',';
+    first = false;
+    if (isPresent(entry)) {
+      writeValue(entry);
+    } else {
+      out_ += "null";
+    }
+  }
+  out_ += ']';
+}

@@ -1,0 +1,47 @@
+// JsonWriter.h - the compact JSON text of a model, as the model file holds it.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/CalendarDate.h"
+#include "data/Nullable.h"
+
+class JSONProcess;
+
+// Writes records as objects with their keys in declaration order, absent
+// fields left out at every depth, no white space, and strings escaped so that
+// the text is safe to embed in HTML.
+class JsonWriter {
+public:
+  // Fails with a LintavoError of kind "ModelTooDeep" when sub-processes nest
+  // deeper than kMaxModelDepth, which keeps the writer's recursion bounded.
+  static std::string write(const JSONProcess& process);
+
+  // A string literal with its quotes, escaped as the model file needs.
+  static void appendQuoted(std::string& out, std::string_view text);
+
+private:
+  JsonWriter() = default;
+
+  template <class Record>
+  void writeRecord(const Record& record);
+  template <class Field>
+  void writeMember(std::string_view key, const Field& field, bool& first);
+
+  void writeValue(const Text& value);
+  void writeValue(const Int& value);
+  void writeValue(const Long& value);
+  void writeValue(const Flag& value);
+  void writeValue(const std::optional<CalendarDate>& value);
+  template <class Record>
+  void writeValue(const std::unique_ptr<Record>& value);
+  template <class Entry>
+  void writeValue(const std::optional<std::vector<Entry>>& list);
+
+  std::string out_;
+  int modelDepth_ = 0;
+};
