@@ -1,0 +1,48 @@
+// ConversionFiles.cpp - whole-file reads that tell a missing file from a bad one.
+#include "actions/ConversionFiles.h"
+
+#include "errors/LintavoError.h"
+#include "util/Utf8.h"
+
+#include <array>
+#include <fstream>
+#include <system_error>
+
+std::string ConversionFiles::readAll(const std::filesystem::path& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (!std::filesystem::exists(status)) {
+    throw LintavoError("FileNotFound", "Input file " + quoted(path) + " does not exist");
+  }
+  // A folder opens as a stream on some systems and only fails on reading.
+  if (std::filesystem::is_directory(status)) {
+    throw LintavoError("FileNotReadable", "Input file " + quoted(path) + " is a folder");
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw LintavoError("FileNotReadable", "Input file " + quoted(path) + " cannot be opened");
+
+  std::string text;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (!error) text.reserve(static_cast<std::size_t>(size));
+  std::array<char, 1 << 16> buffer;
+  while (in) {
+    in.read(buffer.data(), buffer.size());
+    text.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
+  }
+  if (in.bad()) throw LintavoError("FileNotReadable", "Input file " + quoted(path) + " could not be read");
+  return text;
+}
+
+std::string ConversionFiles::quoted(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return "'" + std::string(text.begin(), text.end()) + "'";
+}
+
+std::optional<std::size_t> ConversionFiles::firstInvalidUtf8(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t start = pos;
+    if (Utf8::next(text, pos) == Utf8::kInvalid) return start;
+  }
+  return std::nullopt;
+}

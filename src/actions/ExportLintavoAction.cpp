@@ -1,0 +1,25 @@
+// ExportLintavoAction.cpp - reads the JSON text, relinks the model, exports it.
+#include "actions/ExportLintavoAction.h"
+
+#include "actions/ConversionFiles.h"
+#include "actions/StagedOutputFile.h"
+#include "data/JSONProcess.h"
+#include "errors/LintavoError.h"
+#include "export/BPMNExporter.h"
+
+#include <memory>
+#include <string>
+
+void ExportLintavoAction::spawn() {
+  const std::string text = ConversionFiles::readAll(inputFile);
+  if (const auto offset = ConversionFiles::firstInvalidUtf8(text)) {
+    throw LintavoError("EncodingError", "Input file " + ConversionFiles::quoted(inputFile) +
+                                            " is not valid UTF-8 (invalid sequence at byte " +
+                                            std::to_string(*offset) + ")");
+  }
+  StagedOutputFile output(outputFile);
+  const std::unique_ptr<JSONProcess> model = JSONProcess::from(text);
+  if (!model) throw LintavoError("JsonParseError", "Input file " + ConversionFiles::quoted(inputFile) + " holds no model");
+  BPMNExporter::exportTo(*model, output.stream());
+  output.commit();
+}

@@ -1,1 +1,0 @@
-// Placeholder.cpp - keeps the library non-empty until its first class lands.

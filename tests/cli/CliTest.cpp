@@ -1,0 +1,271 @@
+// CliTest.cpp - the converter as users run it: exit status, report, files left.
+#include <gtest/gtest.h>
+
+#include "cli/CliRunner.h"
+#include "cli/ScratchFolder.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kUsage = "usage: lintavo-bpmn import|export INPUT OUTPUT";
+const std::string kPrevious = "previous result, must survive a failed run";
+// Ignoring the signal turns an exceeded file size limit into a failed write,
+// which is what a full disk looks like to the converter.
+const std::string kNotBuilt = "the conversion is not built yet";
+const std::string kFullDisk = "trap '' XFSZ; ulimit -f 0";
+
+fs::path fixture(const std::string& name) { return fs::path(LINTAVO_FIXTURES) / "cli" / name; }
+fs::path example(const std::string& name) { return fs::path(LINTAVO_FIXTURES).parent_path().parent_path() / "examples" / name; }
+
+// The real import and export are built separately; until they land the run
+// ends with this kind, and only what the command line guarantees is checked.
+bool conversionIsStub(const CliResult& result) { return result.err.find(": NotYetImplemented: ") != std::string::npos; }
+
+std::string describe(const std::vector<std::string>& args) {
+  std::string text = "args:";
+  for (const auto& arg : args) text += " [" + arg + "]";
+  return text;
+}
+
+// Exactly one report line on standard error and nothing on standard output.
+void expectReport(const CliResult& result, const std::string& kindAndMessage) {
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "lintavo-bpmn: " + kindAndMessage + "\n");
+}
+
+void expectSomeReport(const CliResult& result) {
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err.rfind("lintavo-bpmn: ", 0), 0u) << result.err;
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  EXPECT_EQ(result.err.back(), '\n');
+}
+
+void expectSuccess(const CliResult& result) {
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "");
+}
+
+class Cli : public ::testing::Test {
+protected:
+  CliResult run(const std::vector<std::string>& args, const std::string& shellPrefix = "") {
+    return CliRunner::run(args, folder.path(), shellPrefix);
+  }
+  // Runs a conversion that has to succeed; false while it is not built yet.
+  bool converts(const std::vector<std::string>& args) {
+    const CliResult result = run(args);
+    if (conversionIsStub(result)) return false;
+    expectSuccess(result);
+    return true;
+  }
+  void copy(const fs::path& from, const std::string& as) {
+    fs::copy_file(from, folder / as, fs::copy_options::overwrite_existing);
+  }
+  // The output either still holds the earlier result or was never created,
+  // and no temporary file is left beside it.
+  void expectOutputAsBefore(const std::string& output, bool existed, const std::vector<std::string>& before) {
+    if (existed) {
+      EXPECT_EQ(folder.read(output), kPrevious);
+    } else {
+      EXPECT_FALSE(fs::exists(folder / output));
+    }
+    EXPECT_EQ(folder.names(), before);
+  }
+
+  ScratchFolder folder;
+};
+
+TEST_F(Cli, RejectsBadArgumentsBeforeTouchingAnyFile) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string report;
+  } const cases[] = {
+      {{}, "IndexOutOfRange: No command given; " + kUsage},
+      {{"Import", "in.bpmn", "out.json"}, "IllegalArgument: Unexpected value: Import"},
+      {{"EXPORT", "in.bpmn", "out.json"}, "IllegalArgument: Unexpected value: EXPORT"},
+      {{" import", "in.bpmn", "out.json"}, "IllegalArgument: Unexpected value:  import"},
+      {{"export ", "in.bpmn", "out.json"}, "IllegalArgument: Unexpected value: export "},
+      {{"", "in.bpmn", "out.json"}, "IllegalArgument: Unexpected value: "},
+      // The word is checked before the count of paths.
+      {{"convert"}, "IllegalArgument: Unexpected value: convert"},
+      {{"import", "in.bpmn"}, "IndexOutOfRange: Expected an input and an output path after the command, got 1; " + kUsage},
+      {{"export"}, "IndexOutOfRange: Expected an input and an output path after the command, got 0; " + kUsage},
+  };
+  copy(example("order-approval.bpmn"), "in.bpmn");
+  folder.write("out.json", kPrevious);
+  const std::vector<std::string> before = folder.names();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(describe(c.args));
+    expectReport(run(c.args), c.report);
+    expectOutputAsBefore("out.json", true, before);
+  }
+}
+
+TEST_F(Cli, InputThatCannotBeReadLeavesTheOutputAlone) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string report;
+  } const cases[] = {
+      {{"import", "missing.bpmn", "out"}, "FileNotFound: Input file 'missing.bpmn' does not exist"},
+      {{"export", "missing.json", "out"}, "FileNotFound: Input file 'missing.json' does not exist"},
+      {{"import", "folder", "out"}, "FileNotReadable: Input file 'folder' is a folder"},
+      {{"export", "folder", "out"}, "FileNotReadable: Input file 'folder' is a folder"},
+      {{"export", "latin1.json", "out"},
+       "EncodingError: Input file 'latin1.json' is not valid UTF-8 (invalid sequence at byte 12)"},
+      // Arguments after the output are ignored, not rejected.
+      {{"export", "latin1.json", "out", "extra", "more"},
+       "EncodingError: Input file 'latin1.json' is not valid UTF-8 (invalid sequence at byte 12)"},
+  };
+  fs::create_directory(folder / "folder");
+  copy(fixture("invalid-utf8-model.json"), "latin1.json");
+  for (const bool existed : {true, false}) {
+    if (existed) folder.write("out", kPrevious);
+    else fs::remove(folder / "out");
+    const std::vector<std::string> before = folder.names();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(describe(c.args) + (existed ? " over an earlier output" : " without an earlier output"));
+      expectReport(run(c.args), c.report);
+      expectOutputAsBefore("out", existed, before);
+    }
+  }
+}
+
+TEST_F(Cli, FailedConversionLeavesTheOutputAlone) {
+  struct Case {
+    std::string command;
+    std::string fixtureName;
+    std::string kind;     // empty: whatever the reader names it
+    std::string message;  // empty: not pinned
+  } const cases[] = {
+      {"export", "malformed-model.json", "JsonParseError", ""},
+      {"import", "unclosed-definitions.bpmn", "", ""},
+      {"import", "not-bpmn-root.xml", "", "Content does not correspond to a BPMN document"},
+  };
+  for (const auto& c : cases) {
+    copy(fixture(c.fixtureName), "in");
+    for (const bool existed : {true, false}) {
+      SCOPED_TRACE(c.command + " " + c.fixtureName + (existed ? " over an earlier output" : ""));
+      if (existed) folder.write("out", kPrevious);
+      else fs::remove(folder / "out");
+      const std::vector<std::string> before = folder.names();
+      const CliResult result = run({c.command, "in", "out"});
+      expectSomeReport(result);
+      expectOutputAsBefore("out", existed, before);
+      if (conversionIsStub(result)) continue;
+      if (!c.kind.empty()) {
+        EXPECT_EQ(result.err.rfind("lintavo-bpmn: " + c.kind + ": ", 0), 0u) << result.err;
+      }
+      if (!c.message.empty()) {
+        EXPECT_NE(result.err.find(": " + c.message + "\n"), std::string::npos) << result.err;
+      }
+    }
+  }
+}
+
+TEST_F(Cli, ExportOntoItsOwnInputKeepsItWhenTheExportFails) {
+  copy(fixture("malformed-model.json"), "m.json");
+  const std::string original = folder.read("m.json");
+  expectSomeReport(run({"export", "m.json", "m.json"}));
+  EXPECT_EQ(folder.read("m.json"), original);
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"m.json"});
+}
+
+TEST_F(Cli, ExportOntoItsOwnInputReplacesItWithTheDocument) {
+  copy(example("order-approval.json"), "m.json");
+  if (!converts({"export", "m.json", "m.json"})) GTEST_SKIP() << kNotBuilt;
+  EXPECT_EQ(folder.read("m.json").rfind("<?xml", 0), 0u);
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"m.json"});
+}
+
+TEST_F(Cli, ImportWritesTheModelWithoutLineEndOverAnEarlierOutput) {
+  copy(example("order-approval.bpmn"), "in.bpmn");
+  folder.write("out.json", kPrevious);
+  if (!converts({"import", "in.bpmn", "out.json"})) GTEST_SKIP() << kNotBuilt;
+  const std::string text = folder.read("out.json");
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.front(), '{');
+  EXPECT_EQ(text.back(), '}');
+  EXPECT_NE(text.find("\"name\":\"Review order\""), std::string::npos) << text;
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"in.bpmn", "out.json"}));
+}
+
+TEST_F(Cli, ImportThatListsProblemsInTheModelStillSucceeds) {
+  copy(fixture("task-with-unknown-incoming-flow.bpmn"), "in.bpmn");
+  if (!converts({"import", "in.bpmn", "out.json"})) GTEST_SKIP() << kNotBuilt;
+  const std::string text = folder.read("out.json");
+  EXPECT_NE(text.find("\"importErrors\":[\"Incoming "), std::string::npos) << text;
+  EXPECT_NE(text.find("Flow_Missing"), std::string::npos) << text;
+}
+
+TEST_F(Cli, ExportWritesADocumentThatImportsAgain) {
+  copy(example("order-approval.json"), "in.json");
+  if (!converts({"export", "in.json", "out.bpmn"})) GTEST_SKIP() << kNotBuilt;
+  EXPECT_EQ(folder.read("out.bpmn").rfind("<?xml", 0), 0u);
+  if (!converts({"import", "out.bpmn", "again.json"})) GTEST_SKIP() << kNotBuilt;
+  EXPECT_NE(folder.read("again.json").find("\"name\":\"Review order\""), std::string::npos);
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"again.json", "in.json", "out.bpmn"}));
+}
+
+TEST_F(Cli, OutputThatCannotBeWrittenIsReportedAndLeftAlone) {
+  struct Case {
+    std::string output;
+    std::string report;
+  } const cases[] = {
+      {"taken", "FileNotWritable: Output file 'taken' is a folder"},
+      {"no/such/out.bpmn", "FileNotWritable: Output file 'no/such/out.bpmn' cannot be created in its folder"},
+      {"locked.bpmn", "FileNotWritable: Output file 'locked.bpmn' is read-only"},
+  };
+  copy(example("order-approval.json"), "in.json");
+  fs::create_directory(folder / "taken");
+  folder.write("taken/inside", kPrevious);
+  folder.write("locked.bpmn", kPrevious);
+  fs::permissions(folder / "locked.bpmn", fs::perms::owner_read);
+  const std::vector<std::string> before = folder.names();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    expectReport(run({"export", "in.json", c.output}), c.report);
+    EXPECT_EQ(folder.names(), before);
+  }
+  EXPECT_EQ(folder.read("taken/inside"), kPrevious);
+  EXPECT_EQ(folder.read("locked.bpmn"), kPrevious);
+}
+
+TEST_F(Cli, FullDiskFailsTheRunAndKeepsTheEarlierOutput) {
+  struct Case {
+    std::string command, input, exampleName, output;
+    std::string report;  // empty: the exporter may notice the failed stream first
+  } const cases[] = {
+      {"import", "in.bpmn", "order-approval.bpmn", "out.json",
+       "WriteError: Output file 'out.json' could not be written (the disk may be full)"},
+      {"export", "in.json", "order-approval.json", "out.bpmn", ""},
+  };
+  bool stubbed = false;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    copy(example(c.exampleName), c.input);
+    folder.write(c.output, kPrevious);
+    const std::vector<std::string> before = folder.names();
+    const CliResult result = run({c.command, c.input, c.output}, kFullDisk);
+    if (conversionIsStub(result)) {
+      stubbed = true;
+      continue;
+    }
+    if (c.report.empty()) {
+      expectSomeReport(result);
+    } else {
+      expectReport(result, c.report);
+    }
+    expectOutputAsBefore(c.output, true, before);
+  }
+  if (stubbed) GTEST_SKIP() << kNotBuilt;
+}
+
+}  // namespace
