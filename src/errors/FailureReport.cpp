@@ -62,7 +62,10 @@ std::string FailureReport::kindOf(std::exception_ptr failure) { return describeF
 
 std::string FailureReport::describe(std::exception_ptr failure) {
   const Described described = describeFailure(failure);
-  return std::string(kProgramName) + ": " + described.kind + ": " + described.message;
+  // Appended piece by piece: g++ 12 misreads chained operator+ here (-Wrestrict).
+  std::string line(kProgramName);
+  line.append(": ").append(described.kind).append(": ").append(described.message);
+  return line;
 }
 
 void FailureReport::write(std::ostream& out, std::exception_ptr failure) noexcept {

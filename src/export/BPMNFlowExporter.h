@@ -3,13 +3,22 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "data/Nullable.h"
 
 class BPMNExporter;
 class JSONBinding;
 class JSONElement;
+class JSONProcess;
 
-// Writes the connecting elements of the document. It shares the state of
-// the export it belongs to (ids, duplicate bindings, the writer).
+// Writes the connecting elements of the document. A binding records no kind
+// of its own: which element stands for it follows from the type codes of its
+// two ends and from the pools they belong to. It shares the state of the
+// export it belongs to (ids, duplicate bindings, the writer) and records in
+// it every binding and group it writes, so that the diagram part draws only
+// what the document holds.
 class BPMNFlowExporter {
 public:
   explicit BPMNFlowExporter(BPMNExporter& exporter) : exporter_(exporter) {}
@@ -17,6 +26,7 @@ public:
   // pool: the pool of the process element being written; null for the main process.
   void exportSequenceFlows(const JSONElement* pool, const std::string& indent);
   void exportSequenceFlow(const JSONBinding& binding, bool association, const std::string& indent);
+  // A flow that crosses from one pool to another, or touches a pool shape.
   bool isMessageFlow(const JSONElement& source, const JSONElement& target);
   void exportMessageFlow(const JSONBinding& binding, const std::string& indent);
   void exportAnnotations(const JSONElement* pool, const std::string& indent);
@@ -26,6 +36,27 @@ public:
                              const JSONBinding& binding, bool input, const std::string& indent);
   void exportGroup(const JSONElement& group, const std::string& indent);
 
+  // The id text of the pool an element belongs to: the pool its poolId
+  // names, else the root pool that holds it by position, else "".
+  const std::string& getPoolText(const JSONElement& element);
+
 private:
+  const std::vector<JSONBinding*>& processBindings(const JSONElement* pool) const;
+  // The end of a binding as the whole export resolves it: on the root model.
+  JSONElement& endOf(const Text& id, const char* role) const;
+  JSONElement& sourceOf(const JSONBinding& binding) const;
+  JSONElement& targetOf(const JSONBinding& binding) const;
+  // The root element whose nested models hold the element (itself for a
+  // root element).
+  const JSONElement& topLevelElement(const JSONElement& element);
+  void writeFlow(const std::string& tag, const JSONBinding& binding, const std::string& sourceRef,
+                 const std::string& targetRef, const std::string& indent);
+
   BPMNExporter& exporter_;
+  std::unordered_map<const JSONElement*, std::string> poolTexts_;
+  // Nested model -> the root element that (through any depth) owns it.
+  std::unordered_map<const JSONProcess*, const JSONElement*> topLevelOwners_;
+  bool topLevelOwnersReady_ = false;
+  std::vector<JSONElement*> rootPools_;
+  bool rootPoolsReady_ = false;
 };

@@ -1,9 +1,907 @@
-// BPMNImporter.cpp - the import entry.
+// BPMNImporter.cpp - the import entry and what each element of a BPMN document means.
 #include "importer/BPMNImporter.h"
 
-#include "data/JSONProcess.h"
-#include "errors/LintavoError.h"
+#include <istream>
+#include <sstream>
 
-std::unique_ptr<JSONProcess> BPMNImporter::importProcess(std::istream&, ExceptionHandler&) {
-  throw LintavoError("NotYetImplemented", "the BPMN import is not built yet");
+#include "data/JSONProcess.h"
+#include "importer/AsciiCase.h"
+#include "importer/BPMNGenerator.h"
+#include "importer/NumberText.h"
+#include "importer/XmlSourceDecoder.h"
+#include "util/BPMNUtils.h"
+#include "util/Int32.h"
+#include "util/Utf8.h"
+
+namespace {
+
+using TaskContext = BPMNContext::TaskContext;
+using BoundaryEventContext = BPMNContext::BoundaryEventContext;
+
+constexpr std::string_view kMakerPrefix = "morvanta:";
+constexpr std::size_t kNameUnits = 80;
+
+bool isTrue(const Text& value) { return value && equalsIgnoreCase(*value, "true"); }
+
+bool isEmpty(const Text& text) { return !text || text->empty(); }
+
+// ISO-8859-1 bytes of the text; "?" for characters beyond U+00FF and for
+// malformed input.
+std::string encodeLatin1(std::string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const char32_t codePoint = Utf8::next(text, pos);
+    bytes += (codePoint == Utf8::kInvalid || codePoint > 0xFF) ? '?' : static_cast<char>(codePoint);
+  }
+  return bytes;
+}
+
+std::string decodeLatin1(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (char byte : bytes) Utf8::append(text, static_cast<unsigned char>(byte));
+  return text;
+}
+
+// UTF-8 bytes of the text: in memory it already is UTF-8; a malformed
+// sequence cannot be encoded and becomes "?".
+std::string encodeUtf8(std::string_view text) {
+  if (Utf8::isValid(text)) return std::string(text);
+  std::string bytes;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t start = pos;
+    if (Utf8::next(text, pos) == Utf8::kInvalid) {
+      bytes += '?';
+    } else {
+      bytes.append(text.substr(start, pos - start));
+    }
+  }
+  return bytes;
+}
+
+bool isAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// The end of a line for the tag-stripping pattern: "." matches neither of
+// \n, \r, U+0085, U+2028, U+2029. Returns the length of the terminator at
+// pos, 0 when there is none.
+std::size_t lineTerminatorAt(std::string_view text, std::size_t pos) {
+  const char c = text[pos];
+  if (c == '\n' || c == '\r') return 1;
+  if (text.compare(pos, 2, "\xC2\x85") == 0) return 2;
+  if (text.compare(pos, 3, "\xE2\x80\xA8") == 0 || text.compare(pos, 3, "\xE2\x80\xA9") == 0) return 3;
+  return 0;
+}
+
+std::int32_t coordinate(const XmlAttributes& attributes, std::string_view name, std::string_view element) {
+  const std::string* value = attributes.find(name);
+  if (!value) {
+    throw LintavoError("NumberFormat",
+                       std::string(element) + " has no attribute \"" + std::string(name) + "\"");
+  }
+  return NumberText::parseCoordinate(*value);
+}
+
+// Event definitions that retype an event by the family of its code.
+enum class Definition { Message, Conditional, Signal, Escalation, Compensate, Error, Cancel };
+
+constexpr int kSame = -1000;  // the code stays; the definition still counts
+constexpr int kNone = -1001;  // nothing happens
+
+// The code a first definition gives, by the family of the node's code.
+struct FirstCodes {
+  int start;
+  int end;
+  int throwing;  // intermediate throw event
+  int catching;  // intermediate catch event
+  int neither;   // an intermediate code on a node read otherwise (a boundary event)
+};
+
+constexpr FirstCodes firstCodes(Definition definition) {
+  switch (definition) {
+    case Definition::Message: return {6, 20, 4, 105, kSame};
+    case Definition::Conditional: return {5, kSame, kSame, 106, kSame};
+    case Definition::Signal: return {28, 29, 108, 13, kSame};
+    case Definition::Escalation: return {42, 31, 109, kSame, kSame};
+    case Definition::Compensate: return {40, 30, 113, kSame, kSame};
+    case Definition::Error: return {41, 22, kNone, kNone, kNone};
+    case Definition::Cancel: return {kNone, 21, kNone, kNone, kNone};
+  }
+  return {kNone, kNone, kNone, kNone, kNone};
+}
+
+// The code a definition gives a process-level boundary event.
+constexpr int boundaryCode(Definition definition) {
+  switch (definition) {
+    case Definition::Message: return 105;
+    case Definition::Conditional: return 106;
+    case Definition::Signal: return 13;
+    case Definition::Escalation: return 109;
+    case Definition::Compensate: return 113;
+    case Definition::Error: return 115;
+    case Definition::Cancel: return 114;
+  }
+  return kNone;
+}
+
+std::optional<Definition> definitionOf(std::string_view element) {
+  if (element == "messageEventDefinition") return Definition::Message;
+  if (element == "conditionalEventDefinition") return Definition::Conditional;
+  if (element == "signalEventDefinition") return Definition::Signal;
+  if (element == "escalationEventDefinition") return Definition::Escalation;
+  if (element == "compensateEventDefinition") return Definition::Compensate;
+  if (element == "errorEventDefinition") return Definition::Error;
+  if (element == "cancelEventDefinition") return Definition::Cancel;
+  return std::nullopt;
+}
+
+bool isEventDefinition(std::string_view element) {
+  return definitionOf(element) || element == "timerEventDefinition" || element == "linkEventDefinition" ||
+         element == "terminateEventDefinition";
+}
+
+// The node elements whose start tag makes a plain node of getTaskType's code.
+bool isPlainNode(std::string_view element) {
+  static constexpr std::string_view kNames[] = {
+      "task",           "userTask",        "manualTask",      "scriptTask",     "businessRuleTask",
+      "serviceTask",    "sendTask",        "receiveTask",     "endEvent",       "exclusiveGateway",
+      "inclusiveGateway", "parallelGateway", "textAnnotation", "morvanta:Image", "morvanta:Text"};
+  for (std::string_view name : kNames) {
+    if (element == name) return true;
+  }
+  return false;
+}
+
+int multiCode(bool parallelMultiple) { return parallelMultiple ? 110 : 112; }
+
+}  // namespace
+
+BPMNImporter::NoBPMNDocumentException::NoBPMNDocumentException()
+    : LintavoError("NoBPMNDocument", "Content does not correspond to a BPMN document") {}
+
+BPMNImporter::BPMNImporter(ExceptionHandler& handler) : AbstractDataImporter(handler) {}
+
+BPMNImporter::~BPMNImporter() = default;
+
+// ---------------------------------------------------------------------------
+// Entry
+
+std::unique_ptr<JSONProcess> BPMNImporter::importProcess(std::istream& reader, ExceptionHandler& handler) {
+  BPMNImporter importer(handler);
+  return importer.importProcess(reader);
+}
+
+std::unique_ptr<JSONProcess> BPMNImporter::importProcess(std::istream& reader) {
+  ParseResult result = parse(reader);
+  BPMNGenerator generator(*result.context);
+  generator.setVendor(result.vendor);
+  std::unique_ptr<JSONProcess> model = generator.generateJSONProcess();
+  if (!model) throw LintavoError("InternalError", "the generation made no model");
+  BPMNUtils::alignElements(*model);
+  return model;
+}
+
+BPMNImporter::ParseResult BPMNImporter::parse(std::istream& reader, ExceptionHandler& handler) {
+  BPMNImporter importer(handler);
+  return importer.parse(reader);
+}
+
+BPMNImporter::ParseResult BPMNImporter::parse(std::istream& reader) {
+  std::string text;
+  {
+    std::ostringstream bytes;
+    if (reader.peek() != std::char_traits<char>::eof()) bytes << reader.rdbuf();
+    if (reader.bad()) throw LintavoError("ReadError", "the BPMN input could not be read");
+    text = XmlSourceDecoder::decode(bytes.view());
+  }
+  AbstractDataImporter::parse(text);
+  ParseResult result;
+  result.context = context_ ? std::move(context_) : std::make_unique<BPMNContext>();
+  result.vendor = vendor_;
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Text operations
+
+std::string BPMNImporter::convert(std::string_view text, std::string_view from, std::string_view to) {
+  const std::string bytes = from == "ISO-8859-1" ? encodeLatin1(text) : encodeUtf8(text);
+  if (to == "ISO-8859-1") return decodeLatin1(bytes);
+  return Utf8::isValid(bytes) ? bytes : Utf8::repaired(bytes);
+}
+
+std::string BPMNImporter::charset(std::string_view text, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    const std::string there = convert(text, name, "UTF-8");
+    if (convert(there, "UTF-8", name) == text) return name;
+  }
+  return "UTF-8";
+}
+
+std::string BPMNImporter::toUTF8(const Text& text) {
+  if (!text) return std::string();
+  // Plain ASCII reads the same in both character sets.
+  if (isAscii(*text)) return *text;
+  if (charset(*text, {"ISO-8859-1", "UTF-8"}) == "ISO-8859-1") return convert(*text, "ISO-8859-1", "UTF-8");
+  return *text;
+}
+
+std::string BPMNImporter::limitTaskName(std::string_view text) {
+  return std::string(Utf8::utf16Prefix(text, kNameUnits));
+}
+
+std::string BPMNImporter::stripTags(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    if (text[pos] != '<') {
+      out += text[pos++];
+      continue;
+    }
+    // The nearest ">" on the same line closes the tag.
+    std::size_t scan = pos + 1;
+    std::size_t terminator = 0;
+    while (scan < text.size() && text[scan] != '>' && (terminator = lineTerminatorAt(text, scan)) == 0) ++scan;
+    if (scan < text.size() && text[scan] == '>') {
+      pos = scan + 1;
+    } else {
+      // No tag closes on this line, so no "<" before the scan's stop does
+      // either: keep them all.
+      out.append(text.substr(pos, scan - pos));
+      pos = scan;
+    }
+  }
+  return out;
+}
+
+std::string BPMNImporter::elementName(const std::string& qName) {
+  if (qName.starts_with(kMakerPrefix)) return qName;
+  const std::size_t colon = qName.find(':');
+  if (colon == std::string::npos) return qName;
+  // Split at every ":", dropping empty segments at the end; the second one
+  // names the element.
+  const std::size_t lastKept = qName.find_last_not_of(':');
+  if (lastKept == std::string::npos || lastKept < colon) {
+    throw LintavoError("InvalidName", "the element name \"" + qName + "\" has no local part");
+  }
+  const std::size_t next = qName.find(':', colon + 1);
+  const std::size_t end = next == std::string::npos ? qName.size() : next;
+  return qName.substr(colon + 1, end - colon - 1);
+}
+
+int BPMNImporter::getTaskType(std::string_view name) {
+  struct Row {
+    std::string_view name;
+    int code;
+  };
+  static constexpr Row kRows[] = {
+      {"task", ABSTRACT},
+      {"manualTask", MANUAL},
+      {"scriptTask", SCRIPT},
+      {"businessRuleTask", BUSINESS_RULE},
+      {"sendTask", SEND_MESSAGE},
+      {"receiveTask", RECEIVE_MESSAGE},
+      {"endEvent", END},
+      {"startEvent", START},
+      {"subProcess", SUBPROCESS_EMBEDDED},
+      {"callActivity", SUBPROCESS},
+      {"serviceTask", WEB_SERVICE},
+      {"morvanta:Image", IMAGE},
+      {"morvanta:Text", TEXT},
+      {"transaction", SUBPROCESS_TRANSACTIONAL},
+      {"exclusiveGateway", GATEWAY_EXCLUSIVE},
+      {"inclusiveGateway", GATEWAY_INCLUSIVE},
+      {"parallelGateway", GATEWAY_PARALLEL},
+      {"group", GROUP},
+      {"textAnnotation", ANNOTATION},
+      {"dataObject", DATA_OBJECT},
+      {"dataObjectReference", DATA_OBJECT},
+      {"messageEventDefinition", DATA_OBJECT},
+      {"dataInput", DATA_INPUT},
+      {"dataOutput", DATA_OUTPUT},
+      {"dataStoreReference", DATA_STORAGE},
+      {"timerEventDefinition", TIMER},
+  };
+  for (const Row& row : kRows) {
+    if (row.name == name) return row.code;
+  }
+  return TASK;
+}
+
+int BPMNImporter::getCustomElementType(const Text& type) {
+  if (!type) return TASK;
+  if (*type == "transaction") return TRANSACTION;
+  if (*type == "invokeApplication") return INVOCATION_APPLICATION;
+  if (*type == "dataInput") return DATA_INPUT;
+  if (*type == "dataOutput") return DATA_OUTPUT;
+  if (*type == "dataCollectionInput") return DATA_COLLECTION_INPUT;
+  if (*type == "dataCollectionOutput") return DATA_COLLECTION_OUTPUT;
+  return TASK;
+}
+
+void BPMNImporter::handleCustomAttribute(TaskContext& task, std::string_view name, std::string_view value) {
+  if (equalsIgnoreCase(name, "marked")) task.setMarked(equalsIgnoreCase(value, "true"));
+}
+
+// ---------------------------------------------------------------------------
+// Open records
+
+void BPMNImporter::pushNode(TaskContext& task, bool container) {
+  nodeStack_.push_back({&task, nullptr, container, getDepth()});
+  pushOwner(OpenOwner::Kind::Node, task);
+}
+
+void BPMNImporter::pushOwner(OpenOwner::Kind kind, BPMNContext::ElementContext& record) {
+  ownerStack_.push_back({kind, &record, getDepth()});
+}
+
+void BPMNImporter::pushSubProcess(BPMNContext::SubProcessContext& subProcess) {
+  subProcessStack_.push_back({&subProcess, getDepth()});
+}
+
+const BPMNImporter::OpenNode* BPMNImporter::innermostNode() const {
+  return nodeStack_.empty() ? nullptr : &nodeStack_.back();
+}
+
+const BPMNImporter::OpenNode* BPMNImporter::parentNode() const {
+  const OpenNode* node = innermostNode();
+  return node && node->depth + 1 == getDepth() ? node : nullptr;
+}
+
+TaskContext* BPMNImporter::parentTask() const {
+  const OpenNode* node = parentNode();
+  return node ? node->task : nullptr;
+}
+
+bool BPMNImporter::noCurrentTask() const {
+  const OpenNode* node = innermostNode();
+  return !node || (node->container && node->depth + 1 == getDepth());
+}
+
+BPMNContext::SubProcessContext* BPMNImporter::openSubProcess() const {
+  return subProcessStack_.empty() ? nullptr : subProcessStack_.back().subProcess;
+}
+
+TaskContext& BPMNImporter::addTask(const Text& id, const Text& name, int type) {
+  if (BPMNContext::SubProcessContext* subProcess = openSubProcess()) {
+    subProcessesByNode_[id].push_back(subProcess);
+    return subProcess->addTask(id, name, type, std::string(), false);
+  }
+  if (!currentProcessContext_) throw LintavoError("InternalError", "a node outside any process");
+  return currentProcessContext_->addTask(id, name, type);
+}
+
+BPMNContext::SubProcessContext* BPMNImporter::findHostSubProcess(const Text& host) const {
+  auto found = subProcessesByNode_.find(host);
+  if (found == subProcessesByNode_.end()) return nullptr;
+  BPMNContext::SubProcessContext* only = nullptr;
+  for (BPMNContext::SubProcessContext* candidate : found->second) {
+    const bool listed = currentProcessContext_->getSubs().get(candidate->getId()) == candidate &&
+                        candidate->getTasks().contains(host);
+    if (!listed) continue;
+    if (only && only != candidate) {
+      // Several sub-processes hold the host: the first in table order wins.
+      for (auto& [subId, subProcess] : currentProcessContext_->getSubs()) {
+        if (subProcess->getTasks().contains(host)) return subProcess.get();
+      }
+    }
+    only = candidate;
+  }
+  return only;
+}
+
+// ---------------------------------------------------------------------------
+// Start tags
+
+void BPMNImporter::handleStartElement(const std::string& qName, const XmlAttributes& attributes) {
+  const Text id = attributes.get("id");
+  const std::string element = elementName(qName);
+  if (firstElement_) {
+    if (element != "definitions") throw NoBPMNDocumentException();
+    firstElement_ = false;
+  }
+  auto nodeName = [&] { return limitTaskName(toUTF8(attributes.get("name"))); };
+  const bool process = static_cast<bool>(currentProcessContext_);
+  const bool context = context_ != nullptr;
+
+  if (element == "definitions") {
+    startDefinitions();
+  } else if (element == "process") {
+    if (context) currentProcessContext_.open(context_->addProcessContext(id), getDepth());
+  } else if (element == "lane") {
+    if (process) pushOwner(OpenOwner::Kind::Lane, currentProcessContext_->addLane(id, nodeName()));
+  } else if (element == "dataStore") {
+    if (context) {
+      const auto entry = dataStoreNames_.insert_or_assign(id, nodeName()).first;
+      currentDataStoreId_.open(entry->first, getDepth());
+    }
+  } else if (isPlainNode(element)) {
+    if (process) startNode(id, nodeName(), getTaskType(element));
+  } else if (element == "morvanta:CustomElement") {
+    const OpenNode* node = innermostNode();
+    if (context && node && node->task) {
+      const int type = getCustomElementType(attributes.get("type"));
+      if (type != TASK) node->task->setType(type);
+    }
+  } else if (element == "morvanta:CustomAttribute") {
+    const OpenNode* node = innermostNode();
+    const Text name = attributes.get("name");
+    const Text value = attributes.get("value");
+    if (context && node && node->task && !isEmpty(name) && !isEmpty(value)) {
+      handleCustomAttribute(*node->task, *name, *value);
+    }
+  } else if (element == "dataObject") {
+    if (context && process) startDataObject(id, nodeName(), attributes);
+  } else if (element == "dataInput" || element == "dataOutput") {
+    if (process && noCurrentTask()) {
+      const bool collection = isTrue(attributes.get("isCollection"));
+      const int type = element == "dataInput" ? (collection ? DATA_COLLECTION_INPUT : DATA_INPUT)
+                                              : (collection ? DATA_COLLECTION_OUTPUT : DATA_OUTPUT);
+      startNode(id, nodeName(), type);
+    }
+  } else if (element == "subProcess" || element == "callActivity" || element == "transaction" ||
+             element == "adHocSubProcess") {
+    if (process) startSubProcess(element, id, nodeName(), attributes);
+  } else if (element == "startEvent") {
+    if (process) {
+      TaskContext& node = addTask(id, nodeName(), START);
+      pushNode(node, false);
+      if (isTrue(attributes.get("parallelMultiple"))) {
+        node.setType(START_PARALLEL_MULTIPLE);
+        node.setParallelMultiple(true);
+      }
+      const Text interrupting = attributes.get("isInterrupting");
+      if (interrupting && equalsIgnoreCase(*interrupting, "false")) node.getElement().options->noInterrupt = true;
+    }
+  } else if (element == "dataStoreReference") {
+    if (process) {
+      const Text ref = attributes.get("dataStoreRef");
+      std::string name;
+      if (!isEmpty(ref)) {
+        auto found = dataStoreNames_.find(ref);
+        if (found != dataStoreNames_.end()) name = limitTaskName(toUTF8(found->second));
+      }
+      TaskContext& node = addTask(id, name, DATA_STORAGE);
+      pushNode(node, false);
+      if (!isEmpty(ref)) {
+        auto documentation = dataStoreDocumentation_.find(ref);
+        if (documentation != dataStoreDocumentation_.end()) node.getElement().info = documentation->second;
+      }
+    }
+  } else if (element == "dataObjectReference") {
+    if (process) startDataObjectReference(id, attributes);
+  } else if (element == "complexGateway") {
+    if (process) startNode(id, nodeName(), GATEWAY_COMPLEX);
+  } else if (element == "eventBasedGateway") {
+    if (process) startEventBasedGateway(id, nodeName(), attributes);
+  } else if (element == "intermediateCatchEvent" || element == "intermediateThrowEvent") {
+    if (process && noCurrentTask()) {
+      TaskContext& node = addTask(id, nodeName(), INTERMEDIATE_NONE);
+      pushNode(node, false);
+      node.setCatchEvent(element == "intermediateCatchEvent");
+      node.setThrowEvent(element == "intermediateThrowEvent");
+      if (isTrue(attributes.get("parallelMultiple"))) node.setParallelMultiple(true);
+    }
+  } else if (isEventDefinition(element)) {
+    startEventDefinition(element);
+  } else if (element == "multiInstanceLoopCharacteristics") {
+    if (TaskContext* node = parentTask()) node->setMultipleInstance(true);
+  } else if (element == "standardLoopCharacteristics") {
+    if (TaskContext* node = parentTask()) node->getElement().options->loop = true;
+  } else if (element == "boundaryEvent") {
+    if (process) startBoundaryEvent(id, attributes);
+  } else if (element == "sequenceFlow" || element == "association") {
+    if (process) {
+      const Text source = attributes.get("sourceRef");
+      const Text target = attributes.get("targetRef");
+      if (BPMNContext::SubProcessContext* subProcess = openSubProcess()) {
+        subProcess->addBinding(id, nodeName(), source, target);
+      } else {
+        currentProcessContext_->addBinding(id, nodeName(), source, target);
+      }
+    }
+  } else if (element == "messageFlow") {
+    if (context && !process && currentCollaboration_) {
+      const Text typeText = attributes.get("messageType");
+      const int type = isEmpty(typeText) ? 0 : NumberText::parseInt32(*typeText);
+      currentCollaboration_->addMessageFlow(id, nodeName(), attributes.get("sourceRef"),
+                                            attributes.get("targetRef"), type);
+    }
+  } else if (element == "collaboration") {
+    if (context && !process && !currentDiagram_) {
+      currentCollaboration_.open(context_->addColaborationContext(id, nodeName()), getDepth());
+    }
+  } else if (element == "participant") {
+    if (context && !process && currentCollaboration_) startParticipant(id, nodeName(), attributes);
+  } else if (element == "group") {
+    if (context && currentCollaboration_ && !process) {
+      currentGroup_.open(currentCollaboration_->addGroup(id), getDepth());
+      pushOwner(OpenOwner::Kind::Group, *currentGroup_);
+    }
+  } else if (element == "dataInputAssociation" || element == "dataOutputAssociation") {
+    TaskContext* node = parentTask();
+    if (node && process) {
+      currentAssociation_.open(currentProcessContext_->addBinding(id), getDepth());
+      if (element == "dataInputAssociation") {
+        currentAssociation_->setTargetRef(node->getId());
+      } else {
+        currentAssociation_->setSourceRef(node->getId());
+      }
+    }
+  } else {
+    startDiagramElement(element, id, attributes);
+  }
+}
+
+void BPMNImporter::startDefinitions() {
+  // Records of the earlier tree may still be open; keep it alive.
+  if (context_) replacedContexts_.push_back(std::move(context_));
+  context_ = std::make_unique<BPMNContext>();
+}
+
+void BPMNImporter::startNode(const Text& id, const std::string& name, int type) {
+  pushNode(addTask(id, name, type), false);
+}
+
+void BPMNImporter::startDataObject(const Text& id, const std::string& name, const XmlAttributes& attributes) {
+  const int type = isTrue(attributes.get("isCollection")) ? DATA_COLLECTION : DATA_OBJECT;
+  auto pending = pendingDataObjectReferences_.find(id);
+  if (pending == pendingDataObjectReferences_.end()) {
+    TaskContext& node = addTask(id, name, type);
+    pushNode(node, false);
+    openDataObject_ = &node;
+    return;
+  }
+  // Each reference read before the data object gets a node of its own,
+  // under the reference's id; the first one takes the data object's children.
+  const std::vector<Text> references = std::move(pending->second);
+  pendingDataObjectReferences_.erase(pending);
+  const bool inProcessTable = openSubProcess() == nullptr;
+  TaskContext& node = addTask(references.front(), name, type);
+  pushNode(node, false);
+  openDataObject_ = &node;
+  for (std::size_t i = 1; i < references.size(); ++i) dataObjectCopies_.push_back(&addTask(references[i], name, type));
+  if (inProcessTable) dataObjectTemplates_[id] = {currentProcessContext_.get(), &node};
+}
+
+void BPMNImporter::endDataObject() {
+  const OpenNode* node = innermostNode();
+  if (!openDataObject_ || !node || node->task != openDataObject_ || node->depth != getDepth()) return;
+  for (TaskContext* copy : dataObjectCopies_) copy->getElement().info = openDataObject_->getElement().info;
+  dataObjectCopies_.clear();
+  openDataObject_ = nullptr;
+}
+
+void BPMNImporter::startDataObjectReference(const Text& id, const XmlAttributes& attributes) {
+  const Text ref = attributes.get("dataObjectRef");
+  TaskContext* source = currentProcessContext_->getTasks().get(ref);
+  if (source) {
+    // The data object's own node gives way to the reference's.
+    currentProcessContext_->getTasks().erase(ref);
+    dataObjectTemplates_[ref] = {currentProcessContext_.get(), source};
+  } else {
+    auto known = dataObjectTemplates_.find(ref);
+    if (known != dataObjectTemplates_.end() && known->second.process == currentProcessContext_.get()) {
+      source = known->second.node;
+    }
+  }
+  if (!source) {
+    pendingDataObjectReferences_[ref].push_back(id);
+    return;
+  }
+  const JSONElement& model = source->getElement();
+  TaskContext& node = currentProcessContext_->addTask(id, model.name, required(model.type, "type"));
+  node.getElement().info = model.info;
+  pushNode(node, false);
+}
+
+void BPMNImporter::startSubProcess(const std::string& element, const Text& id, const std::string& name,
+                                   const XmlAttributes& attributes) {
+  const bool expanded = element == "subProcess" || element == "transaction";
+  // Each expanded sub-process becomes a nested model; the top-level model
+  // counts as one level.
+  if (expanded && subProcessStack_.size() + 1 >= static_cast<std::size_t>(kMaxModelDepth)) {
+    throw ImportAbortError("ModelTooDeep", "The document nests expanded sub-processes more than " +
+                                               std::to_string(kMaxModelDepth - 1) + " levels deep");
+  }
+  if (element == "transaction") {
+    pushNode(addTask(id, name, SUBPROCESS_TRANSACTIONAL), true);
+    pushSubProcess(currentProcessContext_->addSubProcess(id));
+    return;
+  }
+  if (element == "adHocSubProcess") {
+    TaskContext& node = addTask(id, name, SUBPROCESS);
+    node.getElement().options->adhoc = true;
+    pushNode(node, true);
+    return;
+  }
+  TaskContext& node = addTask(id, name, getTaskType(element));
+  node.getElement().collapsed = true;
+  node.getElement().options->collapsed = true;
+  pushNode(node, expanded);
+  if (expanded) pushSubProcess(currentProcessContext_->addSubProcess(id));
+  if (isTrue(attributes.get("triggeredByEvent"))) node.setType(SUBPROCESS_EVENTUAL);
+}
+
+void BPMNImporter::startEventBasedGateway(const Text& id, const std::string& name,
+                                          const XmlAttributes& attributes) {
+  // Without a type the gateway is exclusive, as BPMN defines.
+  const std::string kind = attributes.get("eventGatewayType").value_or("Exclusive");
+  const bool instantiate = isTrue(attributes.get("instantiate"));
+  int type;
+  if (equalsIgnoreCase(kind, "parallel")) {
+    if (!instantiate) return;
+    type = GATEWAY_PARALLEL_EVENT_BASED;
+  } else if (equalsIgnoreCase(kind, "exclusive")) {
+    type = instantiate ? GATEWAY_EXCLUSIVE_EVENT_BASED : GATEWAY_EVENT_BASED;
+  } else {
+    return;
+  }
+  startNode(id, name, type);
+}
+
+void BPMNImporter::startBoundaryEvent(const Text& id, const XmlAttributes& attributes) {
+  const std::string name = attributes.get("name").value_or(std::string());
+  const Text host = attributes.get("attachedToRef");
+  const Text cancelActivity = attributes.get("cancelActivity");
+  const bool cancel = !cancelActivity || equalsIgnoreCase(*cancelActivity, "true");
+  const Text parallelMultiple = attributes.get("parallelMultiple");
+  if (!subProcessStack_.empty()) {
+    if (BPMNContext::SubProcessContext* holder = findHostSubProcess(host)) {
+      subProcessesByNode_[id].push_back(holder);
+      TaskContext& node = holder->addTask(id, name, INTERMEDIATE_NONE, host, cancel);
+      if (parallelMultiple) node.setParallelMultiple(isTrue(parallelMultiple));
+      pushNode(node, false);
+      return;
+    }
+  }
+  if (!noCurrentTask()) return;
+  BoundaryEventContext& event = currentProcessContext_->addBoundaryEvent(id, name, INTERMEDIATE_NONE, host, cancel);
+  if (parallelMultiple) event.setMultipleParallel(isTrue(parallelMultiple));
+  nodeStack_.push_back({nullptr, &event, false, getDepth()});
+  pushOwner(OpenOwner::Kind::BoundaryEvent, event);
+}
+
+void BPMNImporter::startParticipant(const Text& id, const std::string& name, const XmlAttributes& attributes) {
+  const Text processRef = attributes.get("processRef");
+  // The main process's own participant stands for no pool of its own.
+  if (attributes.get("name") == Text("Processo principal") && processRef &&
+      context_->getProcesses().contains(processRef)) {
+    return;
+  }
+  currentParticipant_.open(currentCollaboration_->addParticipantContext(id, name, processRef), getDepth());
+  pushOwner(OpenOwner::Kind::Participant, *currentParticipant_);
+}
+
+// ---------------------------------------------------------------------------
+// Event definitions
+
+void BPMNImporter::startEventDefinition(const std::string& element) {
+  const OpenNode* node = parentNode();
+  if (!node) return;
+  if (node->task) {
+    retypeNode(*node->task, element);
+  } else if (node->boundaryEvent) {
+    retypeBoundaryEvent(*node->boundaryEvent, element);
+  }
+}
+
+void BPMNImporter::retypeNode(TaskContext& node, const std::string& element) {
+  const int code = required(node.getElement().type, "type");
+  const bool start = BPMNUtils::isStartType(code);
+  const bool end = BPMNUtils::isEndType(code);
+  const bool intermediate = BPMNUtils::isIntermediateType(code);
+  const bool counted = node.getHasEvent();
+  const bool parallel = node.isParallelMultiple();
+  const bool catching = node.isCatchEvent();
+  const bool throwing = node.isThrowEvent();
+  const int startAgain = parallel ? START_PARALLEL_MULTIPLE : START_MULTIPLE;
+
+  if (element == "terminateEventDefinition") {
+    node.setType(TERMINATE_END);
+    return;
+  }
+  if (element == "linkEventDefinition") {
+    if (catching) {
+      node.setType(LINK_INCOMING);
+    } else if (throwing) {
+      node.setType(LINK_OUTCOMING);
+    }
+    return;
+  }
+  if (element == "timerEventDefinition") {
+    if (start) {
+      node.setType(counted ? startAgain : START_TIMER);
+      node.setHasEvent(true);
+    } else if (catching) {
+      node.setType(TIMER);
+    } else if (!isEmpty(node.getAttachedRef())) {
+      node.setType(counted ? multiCode(parallel) : TIMER);
+      node.setHasEvent(true);
+    }
+    return;
+  }
+  const std::optional<Definition> definition = definitionOf(element);
+  if (!definition) return;
+  const FirstCodes first = firstCodes(*definition);
+  int next = kNone;
+  if (start) {
+    next = first.start == kNone ? kNone : (counted ? startAgain : first.start);
+  } else if (end) {
+    next = counted ? END_MULTIPLE : first.end;
+  } else if (intermediate) {
+    if (*definition == Definition::Error || *definition == Definition::Cancel) {
+      next = kNone;
+    } else if (counted) {
+      if (throwing) {
+        next = INTERMEDIATE_MULTIPLE_SEND_EVENT;
+      } else if (*definition == Definition::Message) {
+        next = INTERMEDIATE_MULTIPLE_RECEIVE_EVENT;
+      } else {
+        next = catching ? multiCode(parallel) : kSame;
+      }
+    } else {
+      next = throwing ? first.throwing : catching ? first.catching : first.neither;
+    }
+  }
+  if (next == kNone) return;
+  if (next != kSame) node.setType(next);
+  node.setHasEvent(true);
+}
+
+void BPMNImporter::retypeBoundaryEvent(BoundaryEventContext& event, const std::string& element) {
+  int code;
+  if (element == "timerEventDefinition") {
+    code = TIMER;
+  } else if (const std::optional<Definition> definition = definitionOf(element)) {
+    code = boundaryCode(*definition);
+  } else {
+    return;  // link and terminate definitions mean nothing here
+  }
+  event.setType(event.getHasEvent() ? multiCode(event.isMultipleParallel()) : code);
+  event.setHasEvent(true);
+}
+
+// ---------------------------------------------------------------------------
+// Diagram Interchange
+
+void BPMNImporter::startDiagramElement(const std::string& element, const Text& id,
+                                       const XmlAttributes& attributes) {
+  if (element == "BPMNDiagram") {
+    if (context_ && !currentProcessContext_ && !currentParticipant_) {
+      currentDiagram_.open(context_->addDiagramContext(id), getDepth());
+    }
+  } else if (element == "BPMNPlane") {
+    if (currentDiagram_) currentPlane_.open(currentDiagram_->addPlane(id, attributes.get("bpmnElement")), getDepth());
+  } else if (element == "BPMNShape") {
+    if (currentPlane_) {
+      currentShape_.open(currentPlane_->addShape(id, attributes.get("bpmnElement")), getDepth());
+      if (isTrue(attributes.get("isMarkerVisible"))) currentShape_->setMarkerVisible(true);
+      if (isTrue(attributes.get("isExpanded"))) currentShape_->setSubprocessExpanded(true);
+    }
+  } else if (element == "BPMNEdge") {
+    if (currentPlane_) currentEdge_.open(currentPlane_->addEdge(id, attributes.get("bpmnElement")), getDepth());
+  } else if (element == "BPMNLabel") {
+    if (currentShape_) {
+      currentLabel_.open(currentShape_->createLabelContext(id), getDepth());
+    } else if (currentEdge_) {
+      currentLabel_.open(currentEdge_->createLabelContext(id), getDepth());
+    }
+  } else if (element == "Bounds") {
+    const std::int32_t x = coordinate(attributes, "x", element);
+    const std::int32_t y = coordinate(attributes, "y", element);
+    const std::int32_t width = coordinate(attributes, "width", element);
+    const std::int32_t height = coordinate(attributes, "height", element);
+    if (currentShape_ && !currentLabel_) {
+      currentShape_->setBounds(x, y, width, height);
+    } else if (currentLabel_ && (currentShape_ || currentEdge_)) {
+      // A label's box is drawn a little wider than the text it holds.
+      currentLabel_->setBounds(sub32(x, 7), y, add32(width, 15), height);
+    }
+  } else if (element == "waypoint") {
+    if (currentEdge_) {
+      const std::int32_t x = coordinate(attributes, "x", element);
+      const std::int32_t y = coordinate(attributes, "y", element);
+      currentEdge_->getWayPoints().emplace_back(x, y);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// End tags and text
+
+void BPMNImporter::handleEndElement(const std::string& qName) {
+  elementName(qName);  // a name the rule cannot reduce fails here too
+  // What this element opened closes with it.
+  const std::size_t depth = getDepth();
+  endDataObject();
+  currentProcessContext_.closeAt(depth);
+  currentCollaboration_.closeAt(depth);
+  currentParticipant_.closeAt(depth);
+  currentGroup_.closeAt(depth);
+  currentAssociation_.closeAt(depth);
+  currentDiagram_.closeAt(depth);
+  currentPlane_.closeAt(depth);
+  currentShape_.closeAt(depth);
+  currentEdge_.closeAt(depth);
+  currentLabel_.closeAt(depth);
+  currentDataStoreId_.closeAt(depth);
+  if (!nodeStack_.empty() && nodeStack_.back().depth == depth) nodeStack_.pop_back();
+  if (!ownerStack_.empty() && ownerStack_.back().depth == depth) ownerStack_.pop_back();
+  if (!subProcessStack_.empty() && subProcessStack_.back().depth == depth) subProcessStack_.pop_back();
+}
+
+void BPMNImporter::handleTextElement(const std::string& qName, const std::string& text, const XmlAttributes&) {
+  const std::string element = elementName(qName);
+  if (!qName.starts_with(kMakerPrefix)) {
+    const std::size_t colon = qName.find(':');
+    if (colon != std::string::npos) {
+      const std::string_view prefix = std::string_view(qName).substr(0, colon);
+      if (equalsIgnoreCase(prefix, getTag(BPMNVendors::OTHER))) {
+        vendor_ = BPMNVendors::OTHER;
+      } else if (equalsIgnoreCase(prefix, getTag(BPMNVendors::BIZAGI))) {
+        vendor_ = BPMNVendors::BIZAGI;
+      }
+    }
+  }
+
+  const std::string current = elementName(getCurrentElement());
+  const OpenOwner* owner = ownerStack_.empty() ? nullptr : &ownerStack_.back();
+  if (current == "flowNodeRef") {
+    if (owner && owner->kind == OpenOwner::Kind::Lane) static_cast<BPMNContext::LaneContext*>(owner->record)->addRefNode(text);
+  } else if (current == "incoming") {
+    if (TaskContext* node = parentTask()) node->addIncomingRef(text);
+  } else if (current == "outgoing") {
+    if (TaskContext* node = parentTask()) node->addOutgoingRef(text);
+  } else if (current == "morvanta:AttributeName") {
+    if (owner) owner->record->addAttrName(text);
+  } else if (current == "morvanta:AttributeValue") {
+    if (owner) owner->record->addAttrValue(text);
+  } else if (current == "morvanta:ImageBlob") {
+    if (TaskContext* node = parentTask()) node->getElement().image = text;
+  } else if (element == "documentation") {
+    readDocumentation(text);
+  } else if (element == "text") {
+    TaskContext* node = parentTask();
+    if (node && node->getElement().type == ANNOTATION) node->getElement().info = stripTags(toUTF8(text));
+  } else if (element == "sourceRef") {
+    if (currentAssociation_ && currentAssociation_->getSourceRef() == Text(std::string())) {
+      currentAssociation_->setSourceRef(text);
+    }
+  } else if (element == "targetRef") {
+    if (currentAssociation_ && currentAssociation_->getTargetRef() == Text(std::string())) {
+      currentAssociation_->setTargetRef(text);
+    }
+  }
+}
+
+void BPMNImporter::readDocumentation(const std::string& text) {
+  // Documentation belongs to the element it is written in.
+  const std::size_t parentDepth = getDepth() - 1;
+  if (!ownerStack_.empty() && ownerStack_.back().depth == parentDepth) {
+    const OpenOwner& owner = ownerStack_.back();
+    switch (owner.kind) {
+      case OpenOwner::Kind::Group:
+        owner.record->getElement().name = text;
+        return;
+      case OpenOwner::Kind::Node:
+      case OpenOwner::Kind::Lane:
+      case OpenOwner::Kind::Participant:
+        owner.record->getElement().info = stripTags(text);
+        return;
+      case OpenOwner::Kind::BoundaryEvent:
+        return;
+    }
+  }
+  if (currentDataStoreId_ && currentDataStoreId_.depth() == parentDepth) {
+    dataStoreDocumentation_[*currentDataStoreId_.get()] = stripTags(text);
+  }
 }

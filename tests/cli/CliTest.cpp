@@ -17,15 +17,10 @@ const std::string kUsage = "usage: lintavo-bpmn import|export INPUT OUTPUT";
 const std::string kPrevious = "previous result, must survive a failed run";
 // Ignoring the signal turns an exceeded file size limit into a failed write,
 // which is what a full disk looks like to the converter.
-const std::string kNotBuilt = "the conversion is not built yet";
 const std::string kFullDisk = "trap '' XFSZ; ulimit -f 0";
 
 fs::path fixture(const std::string& name) { return fs::path(LINTAVO_FIXTURES) / "cli" / name; }
 fs::path example(const std::string& name) { return fs::path(LINTAVO_FIXTURES).parent_path().parent_path() / "examples" / name; }
-
-// The real import and export are built separately; until they land the run
-// ends with this kind, and only what the command line guarantees is checked.
-bool conversionIsStub(const CliResult& result) { return result.err.find(": NotYetImplemented: ") != std::string::npos; }
 
 std::string describe(const std::vector<std::string>& args) {
   std::string text = "args:";
@@ -60,12 +55,7 @@ protected:
     return CliRunner::run(args, folder.path(), shellPrefix);
   }
   // Runs a conversion that has to succeed; false while it is not built yet.
-  bool converts(const std::vector<std::string>& args) {
-    const CliResult result = run(args);
-    if (conversionIsStub(result)) return false;
-    expectSuccess(result);
-    return true;
-  }
+  void converts(const std::vector<std::string>& args) { expectSuccess(run(args)); }
   void copy(const fs::path& from, const std::string& as) {
     fs::copy_file(from, folder / as, fs::copy_options::overwrite_existing);
   }
@@ -159,7 +149,6 @@ TEST_F(Cli, FailedConversionLeavesTheOutputAlone) {
       const CliResult result = run({c.command, "in", "out"});
       expectSomeReport(result);
       expectOutputAsBefore("out", existed, before);
-      if (conversionIsStub(result)) continue;
       if (!c.kind.empty()) {
         EXPECT_EQ(result.err.rfind("lintavo-bpmn: " + c.kind + ": ", 0), 0u) << result.err;
       }
@@ -180,7 +169,7 @@ TEST_F(Cli, ExportOntoItsOwnInputKeepsItWhenTheExportFails) {
 
 TEST_F(Cli, ExportOntoItsOwnInputReplacesItWithTheDocument) {
   copy(example("order-approval.json"), "m.json");
-  if (!converts({"export", "m.json", "m.json"})) GTEST_SKIP() << kNotBuilt;
+  converts({"export", "m.json", "m.json"});
   EXPECT_EQ(folder.read("m.json").rfind("<?xml", 0), 0u);
   EXPECT_EQ(folder.names(), std::vector<std::string>{"m.json"});
 }
@@ -188,7 +177,7 @@ TEST_F(Cli, ExportOntoItsOwnInputReplacesItWithTheDocument) {
 TEST_F(Cli, ImportWritesTheModelWithoutLineEndOverAnEarlierOutput) {
   copy(example("order-approval.bpmn"), "in.bpmn");
   folder.write("out.json", kPrevious);
-  if (!converts({"import", "in.bpmn", "out.json"})) GTEST_SKIP() << kNotBuilt;
+  converts({"import", "in.bpmn", "out.json"});
   const std::string text = folder.read("out.json");
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.front(), '{');
@@ -199,7 +188,7 @@ TEST_F(Cli, ImportWritesTheModelWithoutLineEndOverAnEarlierOutput) {
 
 TEST_F(Cli, ImportThatListsProblemsInTheModelStillSucceeds) {
   copy(fixture("task-with-unknown-incoming-flow.bpmn"), "in.bpmn");
-  if (!converts({"import", "in.bpmn", "out.json"})) GTEST_SKIP() << kNotBuilt;
+  converts({"import", "in.bpmn", "out.json"});
   const std::string text = folder.read("out.json");
   EXPECT_NE(text.find("\"importErrors\":[\"Incoming "), std::string::npos) << text;
   EXPECT_NE(text.find("Flow_Missing"), std::string::npos) << text;
@@ -207,9 +196,9 @@ TEST_F(Cli, ImportThatListsProblemsInTheModelStillSucceeds) {
 
 TEST_F(Cli, ExportWritesADocumentThatImportsAgain) {
   copy(example("order-approval.json"), "in.json");
-  if (!converts({"export", "in.json", "out.bpmn"})) GTEST_SKIP() << kNotBuilt;
+  converts({"export", "in.json", "out.bpmn"});
   EXPECT_EQ(folder.read("out.bpmn").rfind("<?xml", 0), 0u);
-  if (!converts({"import", "out.bpmn", "again.json"})) GTEST_SKIP() << kNotBuilt;
+  converts({"import", "out.bpmn", "again.json"});
   EXPECT_NE(folder.read("again.json").find("\"name\":\"Review order\""), std::string::npos);
   EXPECT_EQ(folder.names(), (std::vector<std::string>{"again.json", "in.json", "out.bpmn"}));
 }
@@ -247,17 +236,12 @@ TEST_F(Cli, FullDiskFailsTheRunAndKeepsTheEarlierOutput) {
        "WriteError: Output file 'out.json' could not be written (the disk may be full)"},
       {"export", "in.json", "order-approval.json", "out.bpmn", ""},
   };
-  bool stubbed = false;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
     copy(example(c.exampleName), c.input);
     folder.write(c.output, kPrevious);
     const std::vector<std::string> before = folder.names();
     const CliResult result = run({c.command, c.input, c.output}, kFullDisk);
-    if (conversionIsStub(result)) {
-      stubbed = true;
-      continue;
-    }
     if (c.report.empty()) {
       expectSomeReport(result);
     } else {
@@ -265,7 +249,6 @@ TEST_F(Cli, FullDiskFailsTheRunAndKeepsTheEarlierOutput) {
     }
     expectOutputAsBefore(c.output, true, before);
   }
-  if (stubbed) GTEST_SKIP() << kNotBuilt;
 }
 
 }  // namespace

@@ -1,0 +1,301 @@
+// BPMNModelIndex.cpp - one pass over the tree of models, then answers from tables.
+#include "export/BPMNModelIndex.h"
+
+#include <algorithm>
+#include <tuple>
+#include <utility>
+
+#include "data/JSONBinding.h"
+#include "data/JSONElement.h"
+#include "data/JSONProcess.h"
+#include "errors/LintavoError.h"
+#include "util/BPMNElementTypes.h"
+#include "util/BPMNUtils.h"
+#include "util/Int32.h"
+
+namespace {
+
+const std::vector<JSONElement*> kNoElements;
+const std::vector<JSONBinding*> kNoBindings;
+
+bool isPoolOrLane(int type) { return type == BPMNElementTypes::POOL || type == BPMNElementTypes::LANE; }
+
+bool hasText(const Text& text) { return text && !text->empty(); }
+
+template <class Key, class Value>
+const Value& valueOr(const std::unordered_map<Key, Value>& map, const Key& key, const Value& fallback) {
+  auto found = map.find(key);
+  return found == map.end() ? fallback : found->second;
+}
+
+}  // namespace
+
+BPMNModelIndex::BPMNModelIndex(const JSONProcess& root) : root_(root) {
+  // The nesting follows the input, so the walk keeps its own stack.
+  std::vector<std::pair<const JSONProcess*, int>> pending{{&root, 1}};
+  while (!pending.empty()) {
+    auto [model, depth] = pending.back();
+    pending.pop_back();
+    if (depth > kMaxModelDepth) {
+      throw LintavoError("ModelTooDeep", "sub-process models nest deeper than " + std::to_string(kMaxModelDepth));
+    }
+    if (models_.count(model)) {
+      throw LintavoError("InvalidModel", "a sub-process model appears twice in the model");
+    }
+    ModelTables& tables = models_[model];
+    for (const auto& entry : required(model->elements, "elements")) {
+      JSONElement& element = required(entry, "element");
+      elementOwners_[&element] = model;
+      tables.ownElements[element.id] = &element;
+      if (hasText(element.attachedToId)) tables.attached[*element.attachedToId].push_back(&element);
+      if (element.poolId) tables.byPoolId[*element.poolId].push_back(&element);
+      if (element.childProcess) {
+        tables.children.push_back(element.childProcess.get());
+        parents_[element.childProcess.get()] = &element;
+      }
+    }
+    for (const auto& entry : required(model->bindings, "bindings")) {
+      JSONBinding& binding = required(entry, "binding");
+      bindingOwners_[&binding] = model;
+      tables.bySource[binding.fromElementId].push_back(&binding);
+      tables.byTarget[binding.toElementId].push_back(&binding);
+    }
+    for (auto child = tables.children.rbegin(); child != tables.children.rend(); ++child) {
+      pending.emplace_back(*child, depth + 1);
+    }
+    // Pre-order: the first model of the walk that holds an id keeps it.
+    for (const auto& [id, element] : tables.ownElements) rootLookup_.try_emplace(id, element);
+  }
+  for (const auto& entry : *root.elements) {
+    if (typeOf(*entry) == BPMNElementTypes::POOL) rootPools_.push_back(entry.get());
+  }
+}
+
+const BPMNModelIndex::ModelTables& BPMNModelIndex::tablesOf(const JSONProcess& model) const {
+  auto found = models_.find(&model);
+  if (found == models_.end()) throw LintavoError("InvalidModel", "a model outside the exported tree");
+  return found->second;
+}
+
+int BPMNModelIndex::typeOf(const JSONElement& element) { return required(element.type, "the type of an element"); }
+
+JSONElement* BPMNModelIndex::findElement(const Text& id) const {
+  auto found = rootLookup_.find(id);
+  return found == rootLookup_.end() ? nullptr : found->second;
+}
+
+JSONElement* BPMNModelIndex::findElementFrom(const JSONProcess& model, const Text& id) const {
+  if (&model == &root_) return findElement(id);
+  std::vector<const JSONProcess*> pending{&model};
+  while (!pending.empty()) {
+    const ModelTables& tables = tablesOf(*pending.back());
+    pending.pop_back();
+    auto found = tables.ownElements.find(id);
+    if (found != tables.ownElements.end()) return found->second;
+    pending.insert(pending.end(), tables.children.rbegin(), tables.children.rend());
+  }
+  return nullptr;
+}
+
+const JSONProcess* BPMNModelIndex::ownerOf(const JSONElement& element) const {
+  return valueOr(elementOwners_, &element, static_cast<const JSONProcess*>(nullptr));
+}
+
+const JSONProcess* BPMNModelIndex::ownerOf(const JSONBinding& binding) const {
+  return valueOr(bindingOwners_, &binding, static_cast<const JSONProcess*>(nullptr));
+}
+
+const JSONElement* BPMNModelIndex::parentOf(const JSONProcess& model) const {
+  return valueOr(parents_, &model, static_cast<const JSONElement*>(nullptr));
+}
+
+const std::vector<JSONElement*>& BPMNModelIndex::tasksByType(const JSONProcess& model, int type) const {
+  auto& byType = byType_[&model];
+  if (byType.empty()) {
+    // One pass files every code of the model, so each later question is a look-up.
+    byType[type];
+    for (const auto& entry : required(model.elements, "elements")) byType[typeOf(*entry)].push_back(entry.get());
+  }
+  return byType[type];
+}
+
+bool BPMNModelIndex::isInside(const JSONElement& element, const JSONElement& container) {
+  int cx = required(container.x, "x"), cy = required(container.y, "y");
+  int ex = required(element.x, "x"), ey = required(element.y, "y");
+  if (cx > ex || ex > add32(cx, required(container.width, "width"))) return false;
+  if (cy > ey || ey > add32(cy, required(container.height, "height"))) return false;
+  return !isPoolOrLane(typeOf(element));
+}
+
+bool BPMNModelIndex::insideAnyRootPool(const JSONElement& element) const {
+  for (const JSONElement* pool : rootPools_) {
+    if (isInside(element, *pool)) return true;
+  }
+  return false;
+}
+
+const std::vector<JSONElement*>& BPMNModelIndex::tasksOutsidePools() const {
+  if (!outsideReady_) {
+    for (const auto& entry : *root_.elements) {
+      if (!isPoolOrLane(typeOf(*entry)) && !insideAnyRootPool(*entry)) tasksOutsidePools_.push_back(entry.get());
+    }
+    outsideReady_ = true;
+  }
+  return tasksOutsidePools_;
+}
+
+const JSONElement* BPMNModelIndex::boxOf(const JSONElement& container) const {
+  const JSONProcess* model = ownerOf(container);
+  if (!model || !hasText(container.id)) return nullptr;
+  // Containment is measured against the element the model files under the
+  // id: the last of several that share it.
+  return tablesOf(*model).ownElements.at(container.id);
+}
+
+const std::vector<JSONElement*>& BPMNModelIndex::tasksInside(const JSONElement& container) const {
+  auto cached = tasksInside_.find(&container);
+  if (cached != tasksInside_.end()) return cached->second;
+  std::vector<JSONElement*> result;
+  if (const JSONElement* box = boxOf(container)) {
+    for (const auto& entry : *ownerOf(container)->elements) {
+      if (isInside(*entry, *box)) result.push_back(entry.get());
+    }
+  }
+  return tasksInside_[&container] = std::move(result);
+}
+
+const std::vector<std::pair<JSONElement*, JSONElement*>>& BPMNModelIndex::rootEnds() const {
+  if (!rootEndsReady_) {
+    for (const auto& entry : *root_.bindings) {
+      rootEnds_.emplace_back(findElement(entry->fromElementId), findElement(entry->toElementId));
+    }
+    rootEndsReady_ = true;
+  }
+  return rootEnds_;
+}
+
+const std::vector<JSONBinding*>& BPMNModelIndex::bindingsOutsidePools() const {
+  if (!bindingsOutsideReady_) {
+    const auto& ends = rootEnds();
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+      auto [from, to] = ends[i];
+      bool inOnePool = false;
+      for (const JSONElement* pool : rootPools_) {
+        if (!from || !to) break;
+        if (isInside(*from, *pool) && isInside(*to, *pool)) {
+          inOnePool = true;
+          break;
+        }
+      }
+      if (!inOnePool) bindingsOutsidePools_.push_back((*root_.bindings)[i].get());
+    }
+    bindingsOutsideReady_ = true;
+  }
+  return bindingsOutsidePools_;
+}
+
+const std::vector<JSONBinding*>& BPMNModelIndex::bindingsInside(const JSONElement& pool) const {
+  auto cached = bindingsInside_.find(&pool);
+  if (cached != bindingsInside_.end()) return cached->second;
+  std::vector<JSONBinding*> result;
+  if (const JSONElement* box = boxOf(pool)) {
+    const JSONProcess* model = ownerOf(pool);
+    const auto& bindings = *model->bindings;
+    for (std::size_t i = 0; i < bindings.size(); ++i) {
+      JSONElement* from;
+      JSONElement* to;
+      if (model == &root_) {
+        std::tie(from, to) = rootEnds()[i];
+      } else {
+        from = findElementFrom(*model, bindings[i]->fromElementId);
+        to = findElementFrom(*model, bindings[i]->toElementId);
+      }
+      if (from && to && isInside(*from, *box) && isInside(*to, *box)) result.push_back(bindings[i].get());
+    }
+  }
+  return bindingsInside_[&pool] = std::move(result);
+}
+
+const std::vector<JSONElement*>& BPMNModelIndex::lanes(const JSONElement& pool) const {
+  auto cached = sortedLanes_.find(&pool);
+  if (cached != sortedLanes_.end()) return cached->second;
+  std::vector<JSONElement*> result;
+  const JSONProcess* model = ownerOf(pool);
+  if (model && hasText(pool.id)) {
+    result = valueOr(tablesOf(*model).byPoolId, *pool.id, kNoElements);
+    if (result.size() > 1) {
+      for (const JSONElement* lane : result) required(lane->sequence, "the sequence of a lane");
+      std::stable_sort(result.begin(), result.end(),
+                       [](const JSONElement* a, const JSONElement* b) { return *a->sequence < *b->sequence; });
+    }
+  }
+  return sortedLanes_[&pool] = std::move(result);
+}
+
+JSONElement* BPMNModelIndex::lane(const JSONElement& pool, int index) const {
+  if (index < 0) throw LintavoError("InvalidModel", "a negative lane index");
+  const std::vector<JSONElement*>& all = lanes(pool);
+  return static_cast<std::size_t>(index) < all.size() ? all[static_cast<std::size_t>(index)] : nullptr;
+}
+
+JSONElement* BPMNModelIndex::pool(const JSONElement& element) const {
+  const JSONProcess* model = ownerOf(element);
+  if (!model || !hasText(element.poolId)) return nullptr;
+  return findElementFrom(*model, element.poolId);
+}
+
+const std::vector<JSONElement*>& BPMNModelIndex::attachedTasks(const JSONElement& host) const {
+  const JSONProcess* model = ownerOf(host);
+  if (!model || !hasText(host.id)) return kNoElements;
+  return valueOr(tablesOf(*model).attached, *host.id, kNoElements);
+}
+
+const std::vector<JSONBinding*>& BPMNModelIndex::sourceBindings(const JSONElement& element) const {
+  const JSONProcess* model = ownerOf(element);
+  if (!model || !hasText(element.id)) return kNoBindings;
+  return valueOr(tablesOf(*model).byTarget, element.id, kNoBindings);
+}
+
+const std::vector<JSONBinding*>& BPMNModelIndex::targetBindings(const JSONElement& element) const {
+  // An empty id is asked like any other here; only an absent one gives nothing.
+  const JSONProcess* model = ownerOf(element);
+  if (!model || !element.id) return kNoBindings;
+  return valueOr(tablesOf(*model).bySource, element.id, kNoBindings);
+}
+
+std::vector<JSONBinding*> BPMNModelIndex::artifactBindings(const std::vector<JSONBinding*>& bindings,
+                                                         bool otherEndIsSource) const {
+  std::vector<JSONBinding*> result;
+  for (JSONBinding* binding : bindings) {
+    JSONElement* other = findElement(otherEndIsSource ? binding->fromElementId : binding->toElementId);
+    if (!other) throw LintavoError("InvalidModel", "a connection names an element that does not exist");
+    if (BPMNUtils::isArtifactType(typeOf(*other))) result.push_back(binding);
+  }
+  return result;
+}
+
+std::vector<JSONBinding*> BPMNModelIndex::sourceAssociationBindings(const JSONElement& element) const {
+  return artifactBindings(sourceBindings(element), true);
+}
+
+std::vector<JSONBinding*> BPMNModelIndex::targetAssociationBindings(const JSONElement& element) const {
+  return artifactBindings(targetBindings(element), false);
+}
+
+std::vector<JSONBinding*> BPMNModelIndex::rootBindingsAt(const JSONElement& element, bool atTarget) const {
+  std::vector<JSONBinding*> result;
+  if (ownerOf(element) == &root_ || !hasText(element.id) || findElement(element.id) != &element) return result;
+  const ModelTables& tables = tablesOf(root_);
+  for (JSONBinding* binding : valueOr(atTarget ? tables.byTarget : tables.bySource, element.id, kNoBindings)) {
+    result.push_back(binding);
+  }
+  return result;
+}
+
+std::vector<JSONBinding*> BPMNModelIndex::rootBindingsTo(const JSONElement& element) const {
+  return rootBindingsAt(element, true);
+}
+
+std::vector<JSONBinding*> BPMNModelIndex::rootBindingsFrom(const JSONElement& element) const {
+  return rootBindingsAt(element, false);
+}

@@ -1,0 +1,121 @@
+// BPMNModelIndex.h - the look-ups and filters that the export asks of a model, answered from indexes.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "data/Nullable.h"
+
+class JSONBinding;
+class JSONElement;
+class JSONProcess;
+
+// The export asks the same questions of the model for every node it writes
+// (bindings at an element, attached events, lanes of a pool, look-ups by
+// id). Scanning the lists for each of them would make the export quadratic,
+// so the index reads the whole tree of models once and answers from tables.
+// The answers are those of the model's own queries: same members, same
+// order. The index owns nothing and must not outlive the model, which must
+// not change while the index is in use.
+class BPMNModelIndex {
+public:
+  // Reads the tree of models; fails when it nests deeper than kMaxModelDepth
+  // or a list holds an absent entry.
+  explicit BPMNModelIndex(const JSONProcess& root);
+
+  const JSONProcess& root() const { return root_; }
+
+  // getTaskById on the root model: the root's own elements (the last of
+  // several with one id), then the nested models depth first.
+  JSONElement* findElement(const Text& id) const;
+  // getTaskById on any model of the tree.
+  JSONElement* findElementFrom(const JSONProcess& model, const Text& id) const;
+  // The model whose list holds the element or binding; null for a stranger.
+  const JSONProcess* ownerOf(const JSONElement& element) const;
+  const JSONProcess* ownerOf(const JSONBinding& binding) const;
+  // The element whose childProcess the model is; null for the root.
+  const JSONElement* parentOf(const JSONProcess& model) const;
+
+  // The element's type code; fails when it is absent.
+  static int typeOf(const JSONElement& element);
+
+  // The elements of a model's own list with the code, in list order.
+  const std::vector<JSONElement*>& tasksByType(const JSONProcess& model, int type) const;
+  // The root's pools, in list order.
+  const std::vector<JSONElement*>& rootPools() const { return rootPools_; }
+  // Root elements that are neither pools nor lanes and lie in none of the root's pools.
+  const std::vector<JSONElement*>& tasksOutsidePools() const;
+  // Elements of the container's model inside the box of the element that
+  // model's map holds under the container's id; empty for an empty id.
+  const std::vector<JSONElement*>& tasksInside(const JSONElement& container) const;
+  // Root bindings for which no single root pool holds both ends.
+  const std::vector<JSONBinding*>& bindingsOutsidePools() const;
+  // Bindings of the pool's model whose two ends lie inside the pool.
+  const std::vector<JSONBinding*>& bindingsInside(const JSONElement& pool) const;
+  // Elements whose poolId is the pool's id, by ascending sequence (stable).
+  const std::vector<JSONElement*>& lanes(const JSONElement& pool) const;
+  JSONElement* lane(const JSONElement& pool, int index) const;
+  // getPool: the element that the poolId names, from the element's own model.
+  JSONElement* pool(const JSONElement& element) const;
+  // Elements of the host's model attached to the host, in list order.
+  const std::vector<JSONElement*>& attachedTasks(const JSONElement& host) const;
+  // Bindings of the element's model that end at it (getSourceBindings) and
+  // that start at it (getTargetBindings), in list order.
+  const std::vector<JSONBinding*>& sourceBindings(const JSONElement& element) const;
+  const std::vector<JSONBinding*>& targetBindings(const JSONElement& element) const;
+  // The same, kept to bindings whose other end (looked up on the root) is an artifact.
+  std::vector<JSONBinding*> sourceAssociationBindings(const JSONElement& element) const;
+  std::vector<JSONBinding*> targetAssociationBindings(const JSONElement& element) const;
+  // For an element of a nested model: the root bindings that end (or start)
+  // at it, where the root's look-up of that end finds this very element.
+  // The import files the data connections of sub-process nodes in the root
+  // model; these are they. Empty for root elements.
+  std::vector<JSONBinding*> rootBindingsTo(const JSONElement& element) const;
+  std::vector<JSONBinding*> rootBindingsFrom(const JSONElement& element) const;
+
+  // Top-left corner inside the container's box, borders included, and the
+  // element neither pool nor lane (32-bit wrap-around sums).
+  static bool isInside(const JSONElement& element, const JSONElement& container);
+
+private:
+  struct ModelTables {
+    std::unordered_map<Text, JSONElement*> ownElements;  // last of one id wins
+    std::unordered_map<std::string, std::vector<JSONElement*>> attached;
+    std::unordered_map<std::string, std::vector<JSONElement*>> byPoolId;
+    std::unordered_map<Text, std::vector<JSONBinding*>> bySource;
+    std::unordered_map<Text, std::vector<JSONBinding*>> byTarget;
+    std::vector<const JSONProcess*> children;  // nested models in element order
+  };
+
+  const ModelTables& tablesOf(const JSONProcess& model) const;
+  bool insideAnyRootPool(const JSONElement& element) const;
+  // The element whose box decides what lies inside the container; null for an empty id.
+  const JSONElement* boxOf(const JSONElement& container) const;
+  std::vector<JSONBinding*> rootBindingsAt(const JSONElement& element, bool atTarget) const;
+  // The bindings whose other end (looked up on the root) is an artifact.
+  std::vector<JSONBinding*> artifactBindings(const std::vector<JSONBinding*>& bindings, bool otherEndIsSource) const;
+  // The two ends of each root binding as the root's look-up finds them, in binding order.
+  const std::vector<std::pair<JSONElement*, JSONElement*>>& rootEnds() const;
+
+  const JSONProcess& root_;
+  std::unordered_map<const JSONProcess*, ModelTables> models_;
+  std::unordered_map<Text, JSONElement*> rootLookup_;
+  std::unordered_map<const JSONElement*, const JSONProcess*> elementOwners_;
+  std::unordered_map<const JSONBinding*, const JSONProcess*> bindingOwners_;
+  std::unordered_map<const JSONProcess*, const JSONElement*> parents_;
+  std::vector<JSONElement*> rootPools_;
+
+  // Answers computed on first request.
+  mutable bool outsideReady_ = false;
+  mutable std::vector<JSONElement*> tasksOutsidePools_;
+  mutable bool rootEndsReady_ = false;
+  mutable std::vector<std::pair<JSONElement*, JSONElement*>> rootEnds_;
+  mutable bool bindingsOutsideReady_ = false;
+  mutable std::vector<JSONBinding*> bindingsOutsidePools_;
+  mutable std::unordered_map<const JSONElement*, std::vector<JSONElement*>> tasksInside_;
+  mutable std::unordered_map<const JSONElement*, std::vector<JSONBinding*>> bindingsInside_;
+  mutable std::unordered_map<const JSONElement*, std::vector<JSONElement*>> sortedLanes_;
+  mutable std::unordered_map<const JSONProcess*, std::unordered_map<int, std::vector<JSONElement*>>> byType_;
+};

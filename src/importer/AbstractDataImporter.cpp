@@ -1,0 +1,163 @@
+// AbstractDataImporter.cpp - drives expat and routes its events to the hooks.
+#include "importer/AbstractDataImporter.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "errors/ExceptionHandler.h"
+
+namespace {
+
+constexpr std::size_t kChunkSize = 64 * 1024;
+
+struct ParserDeleter {
+  void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
+};
+
+// Failures that no handler may swallow: limits of the converter and of the
+// machine.
+bool isFatal(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const AbstractDataImporter::ImportAbortError&) {
+    return true;
+  } catch (const std::bad_alloc&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+// Expat is C: these trampolines never let an exception through.
+struct AbstractDataImporter::Callbacks {
+  static void start(void* self, const XML_Char* name, const XML_Char** attributes) {
+    static_cast<AbstractDataImporter*>(self)->startElement(name, attributes);
+  }
+  static void end(void* self, const XML_Char* name) {
+    static_cast<AbstractDataImporter*>(self)->endElement(name);
+  }
+  static void text(void* self, const XML_Char* data, int length) {
+    static_cast<AbstractDataImporter*>(self)->characters(data, length);
+  }
+};
+
+AbstractDataImporter::AbstractDataImporter(ExceptionHandler& exceptionHandler)
+    : exceptionHandler(exceptionHandler) {}
+
+AbstractDataImporter::~AbstractDataImporter() = default;
+
+bool AbstractDataImporter::useInContext(const std::string& qName) const { return qName != "text"; }
+
+const std::string& AbstractDataImporter::getCurrentElement() const {
+  static const std::string kNone;
+  return elementStack_.empty() ? kNone : elementStack_.back();
+}
+
+void AbstractDataImporter::fail(std::exception_ptr failure) {
+  if (!failure_) failure_ = std::move(failure);
+  XML_StopParser(static_cast<XML_Parser>(parser_), XML_FALSE);
+}
+
+void AbstractDataImporter::startElement(const char* name, const char** attributes) {
+  if (failure_) return;
+  ++depth_;
+  try {
+    const std::string qName(name);
+    exceptionHandler.notice(qName);
+    try {
+      if (useInContext(qName)) elementStack_.push_back(qName);
+      currentAttributes_ = XmlAttributes::fromExpat(attributes);
+      textBuffer_.clear();
+      handleStartElement(qName, currentAttributes_);
+    } catch (...) {
+      std::exception_ptr failure = std::current_exception();
+      if (isFatal(failure)) {
+        fail(failure);
+      } else {
+        exceptionHandler.logException(failure);
+      }
+    }
+  } catch (...) {
+    // The handler itself failed: that failure ends the import.
+    fail(std::current_exception());
+  }
+}
+
+void AbstractDataImporter::endElement(const char* name) {
+  if (failure_) return;
+  try {
+    std::string qName(name);
+    if (!textBuffer_.empty()) handleTextElement(qName, textBuffer_, currentAttributes_);
+    handleEndElement(qName);
+    if (useInContext(qName) && !elementStack_.empty()) elementStack_.pop_back();
+    --depth_;
+  } catch (const std::exception& caught) {
+    if (isFatal(std::current_exception())) {
+      fail(std::current_exception());
+      return;
+    }
+    try {
+      std::throw_with_nested(LintavoError(kParseErrorKind, caught.what()));
+    } catch (...) {
+      fail(std::current_exception());
+    }
+  } catch (...) {
+    try {
+      std::throw_with_nested(LintavoError(kParseErrorKind, "failure while reading an end tag"));
+    } catch (...) {
+      fail(std::current_exception());
+    }
+  }
+}
+
+void AbstractDataImporter::characters(const char* data, int length) {
+  if (failure_) return;
+  try {
+    textBuffer_.append(data, static_cast<std::size_t>(length));
+  } catch (...) {
+    fail(std::current_exception());
+  }
+}
+
+void AbstractDataImporter::parse(std::string_view document) {
+  std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate("UTF-8"));
+  if (!parser) throw std::bad_alloc();
+  // No external entity handler and no parameter entity parsing: nothing
+  // outside the given text is ever read. Expat's amplification limits stay
+  // at their defaults.
+  XML_SetUserData(parser.get(), this);
+  XML_SetElementHandler(parser.get(), &Callbacks::start, &Callbacks::end);
+  XML_SetCharacterDataHandler(parser.get(), &Callbacks::text);
+  parser_ = parser.get();
+  elementStack_.clear();
+  textBuffer_.clear();
+  depth_ = 0;
+  failure_ = nullptr;
+
+  exceptionHandler.notice("start of document");
+  XML_Status status = XML_STATUS_OK;
+  std::size_t offset = 0;
+  do {
+    const std::size_t length = std::min(kChunkSize, document.size() - offset);
+    const bool last = offset + length == document.size();
+    status = XML_Parse(parser.get(), document.data() + offset, static_cast<int>(length), last);
+    offset += length;
+  } while (status == XML_STATUS_OK && offset < document.size());
+  parser_ = nullptr;
+
+  if (failure_) std::rethrow_exception(failure_);
+  if (status != XML_STATUS_OK) {
+    const XML_Error code = XML_GetErrorCode(parser.get());
+    // Expat counts columns from 0; people count from 1.
+    throw LintavoError(kParseErrorKind,
+                       std::string(XML_ErrorString(code)) + " at line " +
+                           std::to_string(XML_GetCurrentLineNumber(parser.get())) + ", column " +
+                           std::to_string(XML_GetCurrentColumnNumber(parser.get()) + 1));
+  }
+  exceptionHandler.notice("end of document");
+}

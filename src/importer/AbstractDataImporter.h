@@ -1,0 +1,74 @@
+// AbstractDataImporter.h - the generic content handler of one streaming XML parse.
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "errors/LintavoError.h"
+#include "importer/XmlAttributes.h"
+
+class ExceptionHandler;
+
+// Turns the parser's events into three hooks: an element start, the text an
+// element holds (at its end tag), and the element end. Failures of a start
+// tag go to the exception handler and the parse goes on when it returns;
+// failures at an end tag end the parse, wrapped as a parse failure.
+class AbstractDataImporter {
+public:
+  // The kind of every failure of the XML layer: malformed input and failures
+  // raised while handling text or an end tag.
+  static constexpr const char* kParseErrorKind = "XmlParseError";
+
+  // A failure that ends the import at once, whatever the exception handler
+  // would do with it: a limit of the converter, not a fault of one element.
+  class ImportAbortError : public LintavoError {
+  public:
+    using LintavoError::LintavoError;
+  };
+
+  explicit AbstractDataImporter(ExceptionHandler& exceptionHandler);
+  virtual ~AbstractDataImporter();
+  AbstractDataImporter(const AbstractDataImporter&) = delete;
+  AbstractDataImporter& operator=(const AbstractDataImporter&) = delete;
+
+  // Parses a whole document given as UTF-8 text; the XML declaration's
+  // encoding is not used. Loads no external DTD or entity.
+  void parse(std::string_view utf8Document);
+
+protected:
+  virtual void handleStartElement(const std::string& qName, const XmlAttributes& attributes) = 0;
+  virtual void handleEndElement(const std::string& qName) = 0;
+  virtual void handleTextElement(const std::string& qName, const std::string& text,
+                                 const XmlAttributes& attributes) = 0;
+  // Whether the element takes a place on the element stack: every element
+  // but one whose raw name is exactly "text".
+  virtual bool useInContext(const std::string& qName) const;
+
+  // The raw name of the innermost open element on the element stack, or ""
+  // when none is open.
+  const std::string& getCurrentElement() const;
+  // The number of open elements, "text" elements included; the element whose
+  // hook runs counts.
+  std::size_t getDepth() const { return depth_; }
+
+  ExceptionHandler& exceptionHandler;
+
+private:
+  struct Callbacks;
+
+  void startElement(const char* name, const char** attributes);
+  void endElement(const char* name);
+  void characters(const char* data, int length);
+  // Keeps the first failure that ends the parse and stops the parser.
+  void fail(std::exception_ptr failure);
+
+  std::vector<std::string> elementStack_;
+  XmlAttributes currentAttributes_;
+  std::string textBuffer_;
+  std::size_t depth_ = 0;
+  void* parser_ = nullptr;  // the running expat parser
+  std::exception_ptr failure_;
+};

@@ -1,0 +1,210 @@
+// ExportAcceptanceTest.cpp - whole exported documents: sound XML, unique ids, no dangling references, schema-valid.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "data/JSONAttribute.h"
+#include "data/JSONPoint.h"
+#include "errors/ExceptionHandler.h"
+#include "importer/BPMNImporter.h"
+#include "export/ExportTestModel.h"
+#include "export/XmlCheck.h"
+#include "util/BPMNElementTypes.h"
+
+using namespace exporttest;
+using Codes = BPMNElementTypes;
+
+namespace {
+
+// Two pools with lanes, flows inside and across them, data, an annotation,
+// a group, a boundary event and a main process outside the pools.
+void buildCollaboration(JSONProcess& model) {
+  model.name = "Order & delivery";
+  JSONElement& shop = addElement(model, "P1", Codes::POOL, 0, 0, 900, 0);
+  shop.name = "Shop";
+  addElement(model, "L1", Codes::LANE, 0, 0, 0, 150).poolId = "P1";
+  JSONElement& back = addElement(model, "L2", Codes::LANE, 0, 0, 0, 150);
+  back.poolId = "P1";
+  back.sequence = 1;
+  back.name = "Back office";
+  addElement(model, "P2", Codes::POOL, 0, 400, 900, 200).name = "Customer";
+  addElement(model, "S", Codes::START, 60, 50, 40, 40).name = "Order in";
+  addElement(model, "T1", Codes::TASK, 150, 40, 96, 64).name = "Check <stock>";
+  addElement(model, "X", Codes::GATEWAY_EXCLUSIVE, 300, 50, 50, 50);
+  addElement(model, "T2", Codes::SEND_MESSAGE, 400, 190, 96, 64).name = "Ship";
+  addElement(model, "E", Codes::END, 600, 200, 40, 40);
+  addElement(model, "B", Codes::TIMER, 420, 235, 40, 40).attachedToId = "T2";
+  addElement(model, "D", Codes::DATA_OBJECT, 160, 200, 40, 50).name = "Stock list";
+  addElement(model, "C", Codes::RECEIVE_MESSAGE, 400, 450, 96, 64).name = "Receive";
+  addElement(model, "A", Codes::ANNOTATION, 700, 40, 100, 60).info = "Checked daily";
+  addElement(model, "G", Codes::GROUP, 140, 30, 240, 100).name = "Phase 1";
+  addElement(model, "M", Codes::TASK, 1200, 40, 96, 64).name = "Outside";
+  addBinding(model, "S", "T1");
+  addBinding(model, "T1", "X").label = "checked";
+  addBinding(model, "X", "T2");
+  addBinding(model, "T2", "E");
+  addBinding(model, "D", "T1");
+  addBinding(model, "T1", "D");
+  addBinding(model, "A", "T1");
+  addBinding(model, "T2", "C").label = "parcel";  // across pools, no poolId as imported
+  addBinding(model, "P2", "T1");                  // from the pool shape
+  addBinding(model, "B", "E");
+  addBinding(model, "M", "T1");  // from outside the pools into one
+  for (const auto& binding : *model.bindings) binding->points->push_back(std::make_unique<JSONPoint>(5, 5));
+}
+
+// Sub-processes three deep, with the data connections of nested nodes filed
+// in the root model as the import does, and every model with the empty id.
+void buildNestedSubprocesses(JSONProcess& model) {
+  JSONProcess* level = &model;
+  for (int depth = 0; depth < 3; ++depth) {
+    const std::string n = std::to_string(depth);
+    JSONElement& sub = addElement(*level, "SP" + n, Codes::SUBPROCESS_EMBEDDED, 10, 10, 500, 400);
+    sub.name = "Level " + n;
+    sub.options->expanded = true;
+    addElement(*level, "T" + n, Codes::TASK, 600, 10, 96, 64).name = "Task " + n;
+    addBinding(*level, "SP" + n, "T" + n).label = "next";
+    level = &addChildModel(sub, "");
+  }
+  addElement(*level, "IN", Codes::TASK, 20, 20, 96, 64).name = "Innermost";
+  addElement(*level, "ID", Codes::DATA_OBJECT, 200, 20, 40, 50);
+  addElement(*level, "IA", Codes::ANNOTATION, 300, 20, 100, 60).info = "deep";
+  addBinding(*level, "IN", "IA");
+  addBinding(model, "ID", "IN");
+  addBinding(model, "IN", "ID");
+}
+
+// The maker's own kinds and blocks: images, texts, custom attributes.
+void buildExtensions(JSONProcess& model) {
+  JSONElement& image = addElement(model, "I", Codes::IMAGE, 0, 0, 50, 50);
+  image.image = "data:image/png;base64,AAAA";
+  addElement(model, "TX", Codes::TEXT, 100, 0, 80, 30).info = "Free text";
+  JSONElement& task = addElement(model, "T", Codes::INVOCATION_APPLICATION, 200, 0, 96, 64);
+  task.attributes->push_back(std::make_unique<JSONAttribute>("owner", "Ann & Bob"));
+  JSONElement& group = addElement(model, "G", Codes::GROUP, 0, 0, 400, 200);
+  group.attributes->push_back(std::make_unique<JSONAttribute>("colour", "<red>"));
+  addElement(model, "X", Codes::GATEWAY_EXCLUSIVE, 500, 0, 50, 50).options->marked = true;
+  addElement(model, "D", Codes::DATA_OBJECT, 0, 300, 40, 50);
+  addBinding(model, "TX", "T");
+  addBinding(model, "I", "T");
+  addBinding(model, "D", "I");  // written nowhere: an image takes no data association
+}
+
+struct Document {
+  const char* name;
+  std::function<void(JSONProcess&)> build;
+  // Whether the OMG schema accepts it: the maker's blocks stand outside
+  // extensionElements, which the schema does not allow.
+  bool schemaValid;
+};
+
+const Document kDocuments[] = {
+    {"empty", [](JSONProcess&) {}, true},
+    {"collaboration", buildCollaboration, true},
+    {"nested sub-processes", buildNestedSubprocesses, true},
+    {"extensions", buildExtensions, false},
+};
+
+// Fails the import at the first problem, as the command line does.
+class RethrowingHandler : public ExceptionHandler {
+public:
+  void notice(const std::string&) override {}
+  void logException(std::exception_ptr failure) override { std::rethrow_exception(failure); }
+};
+
+std::unique_ptr<JSONProcess> importFixture(const std::string& name) {
+  std::ifstream in(std::filesystem::path(LINTAVO_FIXTURES) / "roundtrip" / name, std::ios::binary);
+  EXPECT_TRUE(in.good()) << name;
+  RethrowingHandler handler;
+  return BPMNImporter::importProcess(in, handler);
+}
+
+bool xmllintAvailable() {
+#ifdef _WIN32
+  return std::system("xmllint --version >NUL 2>&1") == 0;
+#else
+  return std::system("xmllint --version >/dev/null 2>&1") == 0;
+#endif
+}
+
+}  // namespace
+
+TEST(ExportAcceptanceTest, DocumentsAreSoundXmlWithUniqueIdsAndNoDanglingReferences) {
+  for (const Document& d : kDocuments) {
+    SCOPED_TRACE(d.name);
+    JSONProcess model;
+    d.build(model);
+    const std::string document = exportText(model);
+    EXPECT_EQ(xmlcheck::documentProblems(document), std::vector<std::string>{});
+    EXPECT_EQ(document.find('\r'), std::string::npos);
+  }
+}
+
+// xmllint's verdict on the document against the OMG schema: "" when valid.
+std::string schemaProblems(const std::string& name, const std::string& document) {
+  const std::filesystem::path schema = std::filesystem::path(LINTAVO_FIXTURES) / "bpmn-xsd" / "BPMN20.xsd";
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "lintavo-export-schema";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path file = folder / (name + ".bpmn");
+  const std::filesystem::path log = folder / (name + ".log");
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << document;
+  }
+  const std::string command = "xmllint --noout --schema \"" + schema.string() + "\" \"" + file.string() +
+                              "\" >\"" + log.string() + "\" 2>&1";
+  const int status = std::system(command.c_str());
+  std::ifstream in(log, std::ios::binary);
+  const std::string messages((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  std::filesystem::remove(file);
+  std::filesystem::remove(log);
+  return status == 0 ? "" : messages;
+}
+
+TEST(ExportAcceptanceTest, DocumentsWithoutMakerBlocksPassTheBpmnSchema) {
+  if (!xmllintAvailable()) GTEST_SKIP() << "xmllint is not installed";
+  for (const Document& d : kDocuments) {
+    if (!d.schemaValid) continue;
+    SCOPED_TRACE(d.name);
+    JSONProcess model;
+    d.build(model);
+    EXPECT_EQ(schemaProblems(d.name, exportText(model)), "");
+  }
+}
+
+// A document as a modelling tool writes it: task-to-task message flow
+// between two pools, a sub-process whose task reads a data object, labels in
+// the root and in the sub-process. Imported and exported again, it keeps the
+// message flows, the data association sits in its task, and the label
+// styles of the two diagrams (both models carry the empty id) stay apart.
+TEST(ExportAcceptanceTest, ImportedCollaborationComesBackWithItsMessageFlowsAndDataAssociation) {
+  std::unique_ptr<JSONProcess> model = importFixture("pools-with-message-flow-and-subprocess-data.bpmn");
+  ASSERT_TRUE(model);
+  const std::string document = exportText(*model);
+  EXPECT_EQ(xmlcheck::documentProblems(document), std::vector<std::string>{});
+  const auto lines = splitLines(document);
+  int messageFlows = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string tag = tagOf(lines[i]);
+    if (tag == "messageFlow") ++messageFlows;
+    // The task-to-task message flow of the source document.
+    if (attributeOf(lines[i], "name") == "order") {
+      EXPECT_EQ(tag, "messageFlow");
+    }
+    if (tag == "dataInputAssociation") {
+      EXPECT_EQ(enclosingTag(lines, static_cast<int>(i)), "task");
+      EXPECT_EQ(attributeOf(lines[static_cast<std::size_t>(findLine(lines, "name", "Pick items"))], "id"),
+                lines[i + 2].substr(lines[i + 2].find('>') + 1, 39));
+    }
+  }
+  EXPECT_EQ(messageFlows, 2);
+  EXPECT_EQ(countOf(document, "<dataInputAssociation "), 1);
+  EXPECT_EQ(countOf(document, "<BPMNDiagram "), 2);
+  if (xmllintAvailable()) {
+    EXPECT_EQ(schemaProblems("roundtrip", document), "");
+  }
+}

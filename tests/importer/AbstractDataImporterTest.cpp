@@ -1,0 +1,169 @@
+// AbstractDataImporterTest.cpp - hook order, text collection, the "text" rule and where failures go.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "importer/AbstractDataImporter.h"
+#include "ImportTestSupport.h"
+
+namespace {
+
+using importtest::RecordingHandler;
+using importtest::RefusingHandler;
+
+// Writes down every hook call as one line.
+class HookRecorder : public AbstractDataImporter {
+public:
+  using AbstractDataImporter::AbstractDataImporter;
+
+  std::vector<std::string> calls;
+  std::string failStartOf;  // a start hook for this name fails
+  std::string failEndOf;    // an end hook for this name fails
+
+protected:
+  void handleStartElement(const std::string& qName, const XmlAttributes& attributes) override {
+    calls.push_back("start " + qName + " current=" + getCurrentElement() + " depth=" + std::to_string(getDepth()) +
+                    " id=" + attributes.get("id").value_or("-"));
+    if (qName == failStartOf) throw std::runtime_error("start of " + qName + " failed");
+  }
+  void handleEndElement(const std::string& qName) override {
+    calls.push_back("end " + qName);
+    if (qName == failEndOf) throw std::runtime_error("end of " + qName + " failed");
+  }
+  void handleTextElement(const std::string& qName, const std::string& text,
+                         const XmlAttributes& attributes) override {
+    calls.push_back("text " + qName + " [" + text + "] current=" + getCurrentElement() +
+                    " attrsOf=" + attributes.get("id").value_or("-"));
+  }
+};
+
+// The failure the parse ends with; fails the test when it ends well.
+std::exception_ptr parseFailure(HookRecorder& recorder, const std::string& document) {
+  try {
+    recorder.parse(document);
+  } catch (...) {
+    return std::current_exception();
+  }
+  ADD_FAILURE() << "the parse went on: " << document;
+  return std::make_exception_ptr(std::logic_error("no failure"));
+}
+
+std::vector<std::string> hooks(const std::string& document) {
+  RecordingHandler handler;
+  HookRecorder recorder(handler);
+  recorder.parse(document);
+  return recorder.calls;
+}
+
+TEST(AbstractDataImporterTest, TextReachesTheEndTagWithEverythingSinceTheLastStartTag) {
+  struct Case {
+    const char* what;
+    std::string document;
+    std::vector<std::string> calls;
+  } const cases[] = {
+      {"text, a child, more text",
+       "<a id='A'>x<b id='B'>y</b>z</a>",
+       {"start a current=a depth=1 id=A", "start b current=b depth=2 id=B", "text b [y] current=b attrsOf=B",
+        "end b", "text a [yz] current=a attrsOf=B", "end a"}},
+      {"empty elements get no text call",
+       "<a id='A'><b/><c></c></a>",
+       {"start a current=a depth=1 id=A", "start b current=b depth=2 id=-", "end b",
+        "start c current=c depth=2 id=-", "end c", "end a"}},
+      {"a single blank counts",
+       "<a> </a>",
+       {"start a current=a depth=1 id=-", "text a [ ] current=a attrsOf=-", "end a"}},
+      {"a text element is not on the stack, a prefixed one is",
+       "<a><text>t</text><bpmn:text>u</bpmn:text></a>",
+       {"start a current=a depth=1 id=-", "start text current=a depth=2 id=-", "text text [t] current=a attrsOf=-",
+        "end text", "start bpmn:text current=bpmn:text depth=2 id=-",
+        "text bpmn:text [u] current=bpmn:text attrsOf=-", "end bpmn:text", "text a [u] current=a attrsOf=-",
+        "end a"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(hooks(c.document), c.calls) << c.what;
+}
+
+TEST(AbstractDataImporterTest, TextDeliveredInChunksIsJoined) {
+  // Entities, character references, CDATA and line ends each make expat
+  // deliver a separate chunk; a text longer than one feed block is split too.
+  const std::string longText(200000, 'w');
+  const std::string document = "<a>one &amp; two&#10;<![CDATA[<three>]]>\r\nfour" + longText + "</a>";
+  const std::vector<std::string> calls = hooks(document);
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[1], "text a [one & two\n<three>\nfour" + longText + "] current=a attrsOf=-");
+}
+
+TEST(AbstractDataImporterTest, StartFailuresGoToTheHandlerAndTheParseGoesOn) {
+  RecordingHandler handler;
+  HookRecorder recorder(handler);
+  recorder.failStartOf = "b";
+  recorder.parse("<a><b>x</b><c/></a>");
+  EXPECT_EQ(handler.failures, (std::vector<std::string>{"start of b failed"}));
+  // The failed element stays on the stack and still gets its text and end.
+  EXPECT_EQ(recorder.calls,
+            (std::vector<std::string>{"start a current=a depth=1 id=-", "start b current=b depth=2 id=-",
+                                      "text b [x] current=b attrsOf=-", "end b", "start c current=c depth=2 id=-",
+                                      "end c", "end a"}));
+  EXPECT_EQ(handler.notices.front(), "start of document");
+  EXPECT_EQ(handler.notices.back(), "end of document");
+}
+
+TEST(AbstractDataImporterTest, AHandlerThatThrowsEndsTheParseWithItsFailure) {
+  RefusingHandler handler;
+  HookRecorder recorder(handler);
+  recorder.failStartOf = "b";
+  try {
+    std::rethrow_exception(parseFailure(recorder, "<a><b/><c/></a>"));
+  } catch (const LintavoError& failure) {
+    EXPECT_STREQ(failure.what(), "Unimplemented method 'logException'");
+  }
+  // Nothing after the failing start tag was handled.
+  EXPECT_EQ(recorder.calls.back(), "start b current=b depth=2 id=-");
+}
+
+TEST(AbstractDataImporterTest, EndFailuresEndTheParseWrappedAsAParseFailure) {
+  RecordingHandler handler;
+  HookRecorder recorder(handler);
+  recorder.failEndOf = "b";
+  try {
+    std::rethrow_exception(parseFailure(recorder, "<a><b/><c/></a>"));
+  } catch (const LintavoError& failure) {
+    EXPECT_EQ(failure.kind(), AbstractDataImporter::kParseErrorKind);
+    EXPECT_STREQ(failure.what(), "end of b failed");
+    try {
+      std::rethrow_if_nested(failure);
+      FAIL() << "the cause is not carried";
+    } catch (const std::runtime_error& cause) {
+      EXPECT_STREQ(cause.what(), "end of b failed");
+    }
+  }
+  EXPECT_TRUE(handler.failures.empty());
+  EXPECT_EQ(recorder.calls.back(), "end b");
+}
+
+TEST(AbstractDataImporterTest, MalformedXmlFailsWithTheParsersMessageAndPosition) {
+  struct Case {
+    std::string document;
+    std::string message;
+  } const cases[] = {
+      {"<a><b></a>", "mismatched tag at line 1, column 9"},
+      {"<a>\n  <b x='1' x='2'/></a>", "duplicate attribute at line 2, column 12"},
+      {"<a>\n<process>", "no element found at line 2, column 10"},
+      {"", "no element found at line 1, column 1"},
+      {"<a/><b/>", "junk after document element at line 1, column 5"},
+  };
+  for (const Case& c : cases) {
+    RecordingHandler handler;
+    HookRecorder recorder(handler);
+    try {
+      std::rethrow_exception(parseFailure(recorder, c.document));
+    } catch (const LintavoError& failure) {
+      EXPECT_EQ(failure.kind(), AbstractDataImporter::kParseErrorKind) << c.document;
+      EXPECT_EQ(failure.what(), c.message) << c.document;
+    }
+  }
+}
+
+}  // namespace

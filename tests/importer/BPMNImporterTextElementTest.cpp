@@ -1,0 +1,95 @@
+// BPMNImporterTextElementTest.cpp - element text, end tags and the source tool.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "importer/BPMNImporter.h"
+#include "ImportTestSupport.h"
+
+namespace {
+
+using namespace importtest;
+using Ctx = BPMNContext;
+
+TEST(BPMNImporterTextElementTest, DocumentationAndAnnotationTextAreJoinedAndStripped) {
+  ParseResult result = parseFixture("documentation-in-chunks.bpmn");
+  Ctx::ProcessContext& p = process(result);
+  EXPECT_EQ(node(p.getTasks(), "Task").element->info, "Check & sign\nthe order now");
+  EXPECT_EQ(node(p.getTasks(), "Note").element->info, "Call back\n tomorrow");
+  EXPECT_EQ(node(p.getTasks(), "Label").element->info, "kept");  // a text node's text is dropped
+
+  Ctx::ColaborationContext& collaboration = node(result.context->getColaboration(), "C");
+  EXPECT_EQ(node(collaboration.getParticipants(), "Pool").element->info, "Sales team");
+  // A group takes its documentation as its name, markup and all.
+  EXPECT_EQ(node(collaboration.getGroups(), "Group").element->name, "<p>Phase 1</p>");
+}
+
+TEST(BPMNImporterTextElementTest, AnnotationTextIsRepairedBeforeStripping) {
+  ParseResult result = parseText(inProcess("<textAnnotation id='N'><text>&lt;b&gt;Aten\xC3\x83\xC2\xA7\xC3\x83\xC2\xA3o&lt;/b&gt;</text></textAnnotation>"));
+  EXPECT_EQ(node(process(result).getTasks(), "N").element->info, "Aten\xC3\xA7\xC3\xA3o");
+}
+
+TEST(BPMNImporterTextElementTest, ListTextsAreKeptAsWritten) {
+  ParseResult result = parseText(inProcess(
+      "<task id='T'><incoming>\n  Flow_1  \n</incoming><bpmn:outgoing>Flow_2</bpmn:outgoing>"
+      "<outgoing>Flow_3</outgoing></task><incoming>Stray</incoming>"));
+  const Ctx::TaskContext& task = node(process(result).getTasks(), "T");
+  EXPECT_EQ(task.getIncomingsRef(), (std::vector<std::string>{"\n  Flow_1  \n"}));
+  EXPECT_EQ(task.getOutgoingsRef(), (std::vector<std::string>{"Flow_2", "Flow_3"}));
+}
+
+TEST(BPMNImporterTextElementTest, ImagesAndAttributePairsReachTheirNode) {
+  ParseResult result = parseText(inProcess(
+      "<morvanta:Image id='I'><morvanta:ImageBlob>data:image/png;base64,AAAA</morvanta:ImageBlob>"
+      "<morvanta:CustomAttributes><morvanta:AttributeName>a</morvanta:AttributeName>"
+      "<morvanta:AttributeValue>1</morvanta:AttributeValue><morvanta:AttributeName>b</morvanta:AttributeName>"
+      "</morvanta:CustomAttributes></morvanta:Image>"
+      "<task id='T'><morvanta:ExtensionElements><morvanta:CustomElement type='dataCollectionOutput'/>"
+      "</morvanta:ExtensionElements></task>"
+      "<task id='U'><morvanta:ExtensionElements><morvanta:CustomElement type='somethingElse'/>"
+      "<morvanta:CustomElement/></morvanta:ExtensionElements></task>"));
+  Ctx::ProcessContext& p = process(result);
+  const Ctx::TaskContext& image = node(p.getTasks(), "I");
+  EXPECT_EQ(image.element->image, "data:image/png;base64,AAAA");
+  EXPECT_EQ(image.getAttrNames(), (std::vector<Text>{"a", "b"}));
+  EXPECT_EQ(image.getAttrValues(), (std::vector<Text>{"1"}));
+  EXPECT_EQ(typeOf(node(p.getTasks(), "T")), 39);
+  EXPECT_EQ(typeOf(node(p.getTasks(), "U")), 19);
+}
+
+TEST(BPMNImporterTextElementTest, TheToolIsTheLastRecognisedPrefixOfAnElementWithText) {
+  EXPECT_EQ(parseFixture("bizagi-vendor.bpmn").vendor, BPMNVendors::BIZAGI);
+  struct Case {
+    const char* what;
+    std::string document;
+    BPMNVendors vendor;
+  } const cases[] = {
+      {"no prefixes", "<definitions><x>t</x></definitions>", BPMNVendors::OTHER},
+      {"capitals", "<definitions><BIZAGI:x>t</BIZAGI:x></definitions>", BPMNVendors::BIZAGI},
+      {"an element without text counts not", "<definitions><bizagi:x/></definitions>", BPMNVendors::OTHER},
+      {"a later Anyone prefix wins", "<definitions><bizagi:x>t</bizagi:x><anyone:y>u</anyone:y></definitions>",
+       BPMNVendors::OTHER},
+      {"other prefixes change nothing", "<definitions><bizagi:x>t</bizagi:x><bpmn:y>u</bpmn:y></definitions>",
+       BPMNVendors::BIZAGI},
+      {"the prefix before the first colon", "<definitions><bizagi:x:y>t</bizagi:x:y></definitions>",
+       BPMNVendors::BIZAGI},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parseText(c.document).vendor, c.vendor) << c.what;
+}
+
+TEST(BPMNImporterTextElementTest, EndTagsCloseWhatTheirStartTagOpened) {
+  ParseResult result = parseText(inProcess(
+      "<dataObjectReference id='R' dataObjectRef='Missing'/>"
+      "<intermediateThrowEvent id='AfterReference'/>"
+      "<task id='T'><ioSpecification><dataInput id='In'/></ioSpecification>"
+      "<dataInputAssociation id='A'><sourceRef>In</sourceRef></dataInputAssociation></task>"
+      "<intermediateCatchEvent id='AfterTask'/>"
+      "<dataInput id='ProcessInput'/><intermediateCatchEvent id='AfterInput'/>"));
+  Ctx::ProcessContext& p = process(result);
+  EXPECT_EQ(keys(p.getTasks()), (std::vector<std::string>{"AfterReference", "T", "AfterTask", "ProcessInput", "AfterInput"}));
+  // The input of the task's specification left the task open for its association.
+  EXPECT_EQ(node(p.getBindings(), "A").getTargetRef(), "T");
+}
+
+}  // namespace
