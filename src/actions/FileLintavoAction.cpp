@@ -9,6 +9,15 @@ void FileLintavoAction::prepare(std::span<const std::string> args) {
                                               std::to_string(args.empty() ? 0 : args.size() - 1) + "; " +
                                               std::string(kUsage));
   }
-  inputFile = std::filesystem::path(args[1]);
-  outputFile = std::filesystem::path(args[2]);
+  inputFile = pathFromArgument(args[1]);
+  outputFile = pathFromArgument(args[2]);
+}
+
+std::filesystem::path FileLintavoAction::pathFromArgument(const std::string& argument) {
+#ifdef _WIN32
+  // Narrow text would be read in the system's code page there.
+  return std::filesystem::path(std::u8string(argument.begin(), argument.end()));
+#else
+  return std::filesystem::path(argument);
+#endif
 }

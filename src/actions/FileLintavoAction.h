@@ -13,6 +13,8 @@ class FileLintavoAction : public LintavoAction {
 public:
   // Needs at least three arguments; any after the third are ignored.
   void prepare(std::span<const std::string> args) override;
+  // A path from an argument, which is UTF-8 text on every platform.
+  static std::filesystem::path pathFromArgument(const std::string& argument);
 
   std::filesystem::path inputFile;
   std::filesystem::path outputFile;

@@ -41,6 +41,8 @@ std::string randomSuffix() {
 }  // namespace
 
 StagedOutputFile::StagedOutputFile(const std::filesystem::path& output) : reported_(output), target_(output) {
+  // An empty path would stage in the current folder and fail only at the end.
+  if (output.empty()) throw LintavoError("FileNotWritable", "Output file '' names no file");
   std::error_code error;
   // Replacing a link would leave the file it points to stale; write there.
   if (std::filesystem::is_symlink(std::filesystem::symlink_status(output, error))) {

@@ -13,8 +13,8 @@
 // exactly as it was. A device or pipe is written directly.
 class StagedOutputFile {
 public:
-  // Fails with "FileNotWritable" when the output is a folder or read-only,
-  // or when no temporary file can be created beside it.
+  // Fails with "FileNotWritable" when the output is empty, a folder or
+  // read-only, or when no temporary file can be created beside it.
   explicit StagedOutputFile(const std::filesystem::path& output);
   ~StagedOutputFile();
   StagedOutputFile(const StagedOutputFile&) = delete;

@@ -63,7 +63,7 @@ std::vector<JSONBinding*> JSONElement::getTargetAssociationBindings() const {
 }
 
 JSONElement* JSONElement::getLane(int index) const {
-  if (index < 0) throw LintavoError("IndexOutOfBounds", "lane index " + std::to_string(index));
+  if (index < 0) throw LintavoError("IndexOutOfRange", "lane index " + std::to_string(index));
   const std::vector<JSONElement*> lanes = getLanes();
   return static_cast<std::size_t>(index) < lanes.size() ? lanes[static_cast<std::size_t>(index)] : nullptr;
 }

@@ -41,15 +41,14 @@ public:
     return value;
   }
 
-  // A two-digit field within [low, high].
+  // A field of exactly two digits within [low, high]. It takes two digits
+  // even when more follow, so a time may come straight after the day.
   bool field(int low, int high, int& out) {
-    std::size_t start = pos_;
-    std::optional<std::int64_t> value = number(2, 2);
-    if (!value || *value < low || *value > high) {
-      pos_ = start;
-      return false;
-    }
-    out = static_cast<int>(*value);
+    if (pos_ + 2 > text_.size() || !isDigit(text_[pos_]) || !isDigit(text_[pos_ + 1])) return false;
+    const int value = (text_[pos_] - '0') * 10 + (text_[pos_ + 1] - '0');
+    if (value < low || value > high) return false;
+    pos_ += 2;
+    out = value;
     return true;
   }
 

@@ -31,6 +31,8 @@ struct JsonValue {
 };
 
 constexpr std::size_t kQuotedInMessage = 60;
+// How many steps of a failing value's path a message shows at each end.
+constexpr std::size_t kPathEndSteps = 8;
 
 bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -130,21 +132,16 @@ std::optional<Integer> wholeNumber(std::string_view text) {
   return static_cast<Integer>(value);
 }
 
-// A short quoted form of document text for messages, never cut inside a
-// UTF-8 sequence.
-std::string quotedForMessage(std::string_view text) {
-  std::string out = "\"";
-  if (text.size() <= kQuotedInMessage) {
-    out += text;
-  } else {
-    std::size_t cut = kQuotedInMessage;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    out += text.substr(0, cut);
-    out += "...";
-  }
-  out += '"';
-  return out;
+// A short form of document text for messages, never cut inside a UTF-8
+// sequence, and the same in quotes.
+std::string shortForMessage(std::string_view text) {
+  if (text.size() <= kQuotedInMessage) return std::string(text);
+  std::size_t cut = kQuotedInMessage;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut)) + "...";
 }
+
+std::string quotedForMessage(std::string_view text) { return "\"" + shortForMessage(text) + "\""; }
 
 std::string describe(const JsonValue& value) {
   switch (value.kind) {
@@ -402,7 +399,14 @@ std::unique_ptr<JSONProcess> Parser::readDocument() {
   if (atEnd()) fail(pos_, "the document is empty: it holds no model");
   JsonValue root = nextValue();
   if (root.kind == ValueKind::Null) fail(root.offset, "the document holds null, not a model");
-  if (root.kind != ValueKind::Object) failConversion(root, "an object at the root");
+  if (root.kind != ValueKind::Object) {
+    // Editors on Windows like to start a file with one; it is no white space.
+    if (root.kind == ValueKind::String && root.text.substr(0, 3) == "\xEF\xBB\xBF") {
+      fail(root.offset, "expected an object at the root but found " + describe(root) +
+                            ", which starts with a byte-order mark: the model file must be UTF-8 without one");
+    }
+    failConversion(root, "an object at the root");
+  }
   auto process = std::make_unique<JSONProcess>();
   openRecord(*process, root.offset);
   while (!frames_.empty()) {
@@ -630,17 +634,22 @@ void Parser::readEscape(std::size_t stringStart) {
 }
 
 std::string Parser::path() const {
-  std::string out = "$";
+  std::vector<std::string> steps;
   for (const auto& frame : frames_) {
     if (!frame->hasCurrent) continue;
-    if (frame->isArray) {
-      out += '[';
-      out += std::to_string(frame->index);
-      out += ']';
-    } else {
-      out += '.';
-      out += frame->key;
+    steps.push_back(frame->isArray ? "[" + std::to_string(frame->index) + "]" : "." + shortForMessage(frame->key));
+  }
+  // A path as deep as the nesting limit would make a report of many
+  // kilobytes; its two ends say where the value is.
+  std::string out = "$";
+  const std::size_t count = steps.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (count > 2 * kPathEndSteps && i == kPathEndSteps) {
+      out += "...(" + std::to_string(count - 2 * kPathEndSteps) + " more)...";
+      i = count - kPathEndSteps - 1;
+      continue;
     }
+    out += steps[i];
   }
   return out;
 }

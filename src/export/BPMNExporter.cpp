@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <ostream>
 #include <random>
 #include <utility>
@@ -131,11 +132,13 @@ std::mt19937_64& idSource() {
   return engine;
 }
 
-void appendHex(std::string& out, std::uint64_t value, int fromDigit, int toDigit) {
+// Writes the hexadecimal digits fromDigit to toDigit (0 the highest) of the value.
+char* putHex(char* out, std::uint64_t value, int fromDigit, int toDigit) {
   static constexpr char kDigits[] = "0123456789abcdef";
   for (int digit = fromDigit; digit < toDigit; ++digit) {
-    out += kDigits[(value >> (60 - 4 * digit)) & 0xF];
+    *out++ = kDigits[(value >> (60 - 4 * digit)) & 0xF];
   }
+  return out;
 }
 
 }  // namespace
@@ -179,18 +182,18 @@ std::string BPMNExporter::freshId() {
   std::uint64_t low = idSource()();
   high = (high & ~std::uint64_t{0xF000}) | 0x4000;                          // version 4
   low = (low & ~(std::uint64_t{3} << 62)) | (std::uint64_t{2} << 62);       // RFC 4122 variant
-  std::string id = "Id_";
-  id.reserve(39);
-  appendHex(id, high, 0, 8);
-  id += '-';
-  appendHex(id, high, 8, 12);
-  id += '-';
-  appendHex(id, high, 12, 16);
-  id += '-';
-  appendHex(id, low, 0, 4);
-  id += '-';
-  appendHex(id, low, 4, 16);
-  return id;
+  // "Id_", then the groups of 8, 4, 4, 4 and 12 digits.
+  char text[39] = {'I', 'd', '_'};
+  char* out = putHex(text + 3, high, 0, 8);
+  *out++ = '-';
+  out = putHex(out, high, 8, 12);
+  *out++ = '-';
+  out = putHex(out, high, 12, 16);
+  *out++ = '-';
+  out = putHex(out, low, 0, 4);
+  *out++ = '-';
+  putHex(out, low, 4, 16);
+  return std::string(text, sizeof text);
 }
 
 const std::string& BPMNExporter::getId(const JSONElement& element) {
@@ -220,19 +223,29 @@ std::string BPMNExporter::escape(std::string_view text) { return XmlText::escape
 std::string BPMNExporter::quote(std::string_view text) { return XmlText::quote(text); }
 
 void BPMNExporter::write(std::string_view text) {
-  writer_.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (!writer_) throw LintavoError("WriteError", "the BPMN document could not be written");
+  // Straight into the writer's buffer: the document is made of many small
+  // pieces, and the stream's own write costs more than the copy.
+  const auto size = static_cast<std::streamsize>(text.size());
+  std::streambuf* buffer = writer_.rdbuf();
+  if (!writer_ || !buffer || buffer->sputn(text.data(), size) != size) {
+    writer_.setstate(std::ios::badbit);
+    throw LintavoError("WriteError", "the BPMN document could not be written");
+  }
+}
+
+void BPMNExporter::write(std::initializer_list<std::string_view> pieces) {
+  joinBuffer_.clear();
+  for (std::string_view piece : pieces) joinBuffer_ += piece;
+  write(joinBuffer_);
 }
 
 void BPMNExporter::writeAttribute(std::string_view name, std::string_view value) {
-  // Attributes are the bulk of the document: the two buffers are reused.
-  escapeBuffer_.clear();
-  XmlText::appendEscaped(escapeBuffer_, value);
+  // Attributes are the bulk of the document: the buffer is reused.
   pieceBuffer_.clear();
   pieceBuffer_ += ' ';
   pieceBuffer_ += name;
   pieceBuffer_ += '=';
-  XmlText::appendQuoted(pieceBuffer_, escapeBuffer_);
+  XmlText::appendAttributeValue(pieceBuffer_, value);
   write(pieceBuffer_);
 }
 
@@ -249,7 +262,9 @@ void BPMNExporter::writeAttribute(std::string_view name, const char* value) {
 }
 
 void BPMNExporter::writeAttribute(std::string_view name, std::int32_t value) {
-  writeAttribute(name, std::string_view(std::to_string(value)));
+  char digits[12];
+  auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  writeAttribute(name, std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
 void BPMNExporter::writeValue(std::string_view text) {
@@ -267,25 +282,34 @@ void BPMNExporter::writeValue(const Text& text) {
 }
 
 void BPMNExporter::writeTextElement(std::string_view tag, const Text& text, const std::string& indent) {
-  write(indent);
-  write("<");
-  write(tag);
-  write(">");
-  writeValue(text);
-  write("</");
-  write(tag);
-  write(">\n");
+  writeTextElement(tag, text ? std::string_view(*text) : std::string_view(), indent);
+}
+
+void BPMNExporter::writeTextElement(std::string_view tag, std::string_view text, const std::string& indent) {
+  joinBuffer_.clear();
+  joinBuffer_ += indent;
+  joinBuffer_ += '<';
+  joinBuffer_ += tag;
+  joinBuffer_ += '>';
+  XmlText::appendEscaped(joinBuffer_, text);
+  joinBuffer_ += "</";
+  joinBuffer_ += tag;
+  joinBuffer_ += ">\n";
+  write(joinBuffer_);
+}
+
+void BPMNExporter::writeDocumentation(std::string_view info, const std::string& indent) {
+  if (!info.empty()) writeTextElement("documentation", info, indent);
 }
 
 void BPMNExporter::writeDocumentation(const Text& info, const std::string& indent) {
-  if (hasText(info)) writeTextElement("documentation", info, indent);
+  if (info) writeDocumentation(std::string_view(*info), indent);
 }
 
 // --- definitions, data stores, processes, lanes -----------------------------------
 
 void BPMNExporter::exportDefinitions(const std::string& indent) {
-  write(indent);
-  write("<definitions");
+  write({indent, "<definitions"});
   std::string id = freshId();
   writeAttribute("id", id);
   writeAttribute("xmlns", kModelNamespace);
@@ -299,26 +323,21 @@ void BPMNExporter::exportDefinitions(const std::string& indent) {
   exportProcesses(child);
   exportCollaboration(child);
   diagramExporter.exportDiagrams(child);
-  write(indent);
-  write("</definitions>\n");
+  write({indent, "</definitions>\n"});
 }
 
 void BPMNExporter::exportDataStores(const std::string& indent) {
   std::string child = indent + "  ";
   for (JSONElement* element : index_.tasksByType(process, Codes::DATA_STORAGE)) {
     std::string storeId = freshId();
-    write(indent);
-    write("<dataStore");
+    write({indent, "<dataStore"});
     writeAttribute("id", storeId);
     writeAttribute("name", element->name);
     write(">\n");
     writeDocumentation(element->info, child);
-    write(child);
-    write("<dataState");
+    write({child, "<dataState"});
     writeAttribute("id", freshId());
-    write("/>\n");
-    write(indent);
-    write("</dataStore>\n");
+    write({"/>\n", indent, "</dataStore>\n"});
     dataStoreIds[element] = std::move(storeId);
   }
 }
@@ -329,8 +348,7 @@ void BPMNExporter::exportProcesses(const std::string& indent) {
 }
 
 void BPMNExporter::exportProcess(const JSONElement* pool, const std::string& indent) {
-  write(indent);
-  write("<process");
+  write({indent, "<process"});
   if (pool) {
     writeAttribute("id", getId(*pool));
     writeAttribute("name", pool->name);
@@ -347,58 +365,45 @@ void BPMNExporter::exportProcess(const JSONElement* pool, const std::string& ind
   exportBoundaryEvents(pool, child);
   flowExporter.exportAnnotations(pool, child);
   flowExporter.exportAssociations(pool, child);
-  write(indent);
-  write("</process>\n");
+  write({indent, "</process>\n"});
 }
 
 void BPMNExporter::exportLaneSet(const JSONElement& pool, const std::string& indent) {
   std::vector<JSONElement*> lanes = index_.lanes(pool);
-  write(indent);
-  write("<laneSet");
+  write({indent, "<laneSet"});
   writeAttribute("id", freshId());
   write(">\n");
   for (JSONElement* lane : lanes) {
     // Only lanes: another element that names the pool is written as a node,
     // and writing it here too would give the document two elements of one id.
-    if (BPMNModelIndex::typeOf(*lane) == Codes::LANE) exportLane(*lane, indent + "  ");
+    // For the same reason a lane goes with one of two pools sharing an id.
+    if (lanePool(*lane) == &pool) exportLane(*lane, indent + "  ");
   }
-  write(indent);
-  write("</laneSet>\n");
+  write({indent, "</laneSet>\n"});
 }
 
 void BPMNExporter::exportLane(const JSONElement& lane, const std::string& indent) {
   std::string child = indent + "  ";
-  write(indent);
-  write("<lane");
+  write({indent, "<lane"});
   writeAttribute("id", getId(lane));
   writeAttribute("name", lane.name);
   write(">\n");
   writtenElements.insert(&lane);
   writeDocumentation(lane.info, child);
   exportLaneTasks(lane, child);
-  write(child);
-  write("<childLaneSet");
+  write({child, "<childLaneSet"});
   writeAttribute("id", freshId());
   write("/>\n");
   exportAttributes(lane, child);
-  write(indent);
-  write("</lane>\n");
+  write({indent, "</lane>\n"});
 }
 
 void BPMNExporter::exportLaneTasks(const JSONElement& lane, const std::string& indent) {
   for (JSONElement* element : index_.tasksInside(lane)) {
     if (BPMNModelIndex::typeOf(*element) == Codes::GROUP) continue;
     // A boundary event that will be left out must not be named here.
-    if (hasText(element->attachedToId)) {
-      const JSONElement* host = boundaryHost(*element);
-      if (!host || index_.ownerOf(*host) != &process || isOneOf(BPMNModelIndex::typeOf(*host), {Codes::POOL, Codes::LANE})) {
-        continue;
-      }
-    }
-    write(indent);
-    write("<flowNodeRef>");
-    write(getId(*element));
-    write("</flowNodeRef>\n");
+    if (!isInDocument(*element)) continue;
+    write({indent, "<flowNodeRef>", getId(*element), "</flowNodeRef>\n"});
   }
 }
 
@@ -407,8 +412,7 @@ void BPMNExporter::exportLaneTasks(const JSONElement& lane, const std::string& i
 void BPMNExporter::exportCollaboration(const std::string& indent) {
   std::string child = indent + "  ";
   std::vector<JSONElement*> pools = index_.tasksByType(process, Codes::POOL);
-  write(indent);
-  write("<collaboration");
+  write({indent, "<collaboration"});
   collaborationId = freshId();
   writeAttribute("id", collaborationId);
   writeAttribute("name", process.name);
@@ -421,16 +425,16 @@ void BPMNExporter::exportCollaboration(const std::string& indent) {
     if (source && target && flowExporter.isMessageFlow(*source, *target)) flowExporter.exportMessageFlow(*binding, indent);
   }
   for (JSONElement* group : index_.tasksByType(process, Codes::GROUP)) {
+    // An attached group has been written as a boundary event already.
+    if (wasWritten(*group)) continue;
     flowExporter.exportGroup(*group, child);
     writtenElements.insert(group);
   }
-  write(indent);
-  write("</collaboration>\n");
+  write({indent, "</collaboration>\n"});
 }
 
 void BPMNExporter::exportParticipant(const JSONElement& pool, const std::string& indent) {
-  write(indent);
-  write("<participant");
+  write({indent, "<participant"});
   writeAttribute("id", getParticipantId(pool));
   writeAttribute("name", pool.name);
   bool collapsed = pool.options && pool.options->collapsed.value_or(false);
@@ -440,19 +444,15 @@ void BPMNExporter::exportParticipant(const JSONElement& pool, const std::string&
   std::string child = indent + "  ";
   writeDocumentation(pool.info, child);
   exportAttributes(pool, child);
-  write(indent);
-  write("</participant>\n");
+  write({indent, "</participant>\n"});
 }
 
 void BPMNExporter::exportParticipant(const std::string& indent) {
-  write(indent);
-  write("<participant");
+  write({indent, "<participant"});
   writeAttribute("id", freshId());
   writeAttribute("name", process.name);
   writeAttribute("processRef", mainProcessId);
-  write(">\n");
-  write(indent);
-  write("</participant>\n");
+  write({">\n", indent, "</participant>\n"});
 }
 
 // --- flow nodes ---------------------------------------------------------------------
@@ -483,13 +483,12 @@ void BPMNExporter::exportTask(const JSONElement& element, const std::string& ind
   std::string tag = type == Codes::SUBPROCESS_EMBEDDED && flag(optionsOf(element).adhoc, "adhoc")
                         ? std::string("adHocSubProcess")
                         : getElementTag(element);
-  write(indent);
-  write("<");
-  write(tag);
+  write({indent, "<", tag});
   writeAttribute("id", getId(element));
-  if (hasText(element.name) && type != Codes::ANNOTATION && type != Codes::TEXT) {
-    writeAttribute("name", element.name);
-  }
+  // A node's name and info may be empty but not absent (the model's defaults
+  // give both).
+  const std::string& name = required(element.name, "the name of an element");
+  if (!name.empty() && type != Codes::ANNOTATION && type != Codes::TEXT) writeAttribute("name", name);
   if (isOneOf(type, {Codes::DATA_COLLECTION, Codes::DATA_COLLECTION_INPUT, Codes::DATA_COLLECTION_OUTPUT})) {
     writeAttribute("isCollection", "true");
   }
@@ -521,10 +520,9 @@ void BPMNExporter::exportTask(const JSONElement& element, const std::string& ind
   writtenElements.insert(&element);
 
   std::string child = indent + "  ";
-  writeDocumentation(element.info, child);
+  writeDocumentation(std::string_view(required(element.info, "the info of an element")), child);
   if (type == Codes::DATA_OBJECT || type == Codes::DATA_COLLECTION) {
-    write(child);
-    write("<dataState");
+    write({child, "<dataState"});
     writeAttribute("id", freshId());
     write("/>\n");
   } else if (type == Codes::IMAGE) {
@@ -542,10 +540,7 @@ void BPMNExporter::exportTask(const JSONElement& element, const std::string& ind
   }
   exportAttributes(element, child);
   exportCustomElement(element, child);
-  write(indent);
-  write("</");
-  write(tag);
-  write(">\n");
+  write({indent, "</", tag, ">\n"});
 }
 
 void BPMNExporter::exportIncomingOutgoing(const JSONElement& element, const std::string& indent) {
@@ -559,10 +554,10 @@ void BPMNExporter::exportIncomingOutgoing(const JSONElement& element, const std:
                            "a connection names an element that does not exist: " + otherId.value_or("(absent id)"));
       }
       if (BPMNUtils::isArtifactType(BPMNModelIndex::typeOf(*other))) continue;
-      write(indent);
-      write(incoming ? "<incoming>" : "<outgoing>");
-      write(getId(*binding));
-      write(incoming ? "</incoming>\n" : "</outgoing>\n");
+      // A flow to an element that the document leaves out is no flow of it.
+      if (!isInDocument(*other)) continue;
+      write({indent, incoming ? "<incoming>" : "<outgoing>", getId(*binding),
+             incoming ? "</incoming>\n" : "</outgoing>\n"});
     }
   };
   listBindings(index_.sourceBindings(element), true);
@@ -613,9 +608,7 @@ void BPMNExporter::exportEventDefinition(const JSONElement& element, const std::
 }
 
 void BPMNExporter::exportEventDefinition(std::string_view definitionName, const std::string& indent) {
-  write(indent);
-  write("<");
-  write(definitionName);
+  write({indent, "<", definitionName});
   writeAttribute("id", freshId());
   if (definitionName == kLinkDefinition) writeAttribute("name", "");
   write("/>\n");
@@ -629,28 +622,21 @@ void BPMNExporter::exportFourDefinitions(const std::string& indent) {
 }
 
 void BPMNExporter::exportEventCondition(const std::string& indent) {
-  write(indent);
-  write("<conditionalEventDefinition");
+  write({indent, "<conditionalEventDefinition"});
   writeAttribute("id", freshId());
-  write(">\n");
-  write(indent);
-  write("    <condition");
+  write({">\n", indent, "    <condition"});
   writeAttribute("id", freshId());
-  write("/>\n");
-  write(indent);
-  write("</conditionalEventDefinition>\n");
+  write({"/>\n", indent, "</conditionalEventDefinition>\n"});
 }
 
 void BPMNExporter::exportLoopCharacteristics(const JSONElement& element, const std::string& indent) {
   const JSONElementOptions& options = optionsOf(element);
   if (flag(options.multiInstance, "multiInstance")) {
-    write(indent);
-    write("<multiInstanceLoopCharacteristics");
+    write({indent, "<multiInstanceLoopCharacteristics"});
     writeAttribute("isSequential", "false");
     write("/>\n");
   } else if (flag(options.loop, "loop")) {
-    write(indent);
-    write("<standardLoopCharacteristics/>\n");
+    write({indent, "<standardLoopCharacteristics/>\n"});
   }
 }
 
@@ -662,26 +648,48 @@ std::string_view BPMNExporter::getBoundaryEventTagName(const JSONElement& elemen
 const JSONElement* BPMNExporter::boundaryHost(const JSONElement& event) const {
   const JSONElement* host = index_.findElement(event.attachedToId);
   if (!host || hasText(host->attachedToId)) return nullptr;
-  // The host must be in the document: walk up through the sub-process
-  // elements whose bodies hold it, each of which must be written itself.
-  const JSONElement* node = host;
-  for (int depth = 0; depth <= kMaxModelDepth; ++depth) {
-    if (hasText(node->attachedToId)) return nullptr;
-    const JSONProcess* model = index_.ownerOf(*node);
-    if (!model) return nullptr;
-    int type = BPMNModelIndex::typeOf(*node);
-    if (model == &process) {
-      if (type != Codes::LANE) return host;
-      const JSONElement* pool = index_.pool(*node);
-      bool listed = pool && index_.ownerOf(*pool) == &process && BPMNModelIndex::typeOf(*pool) == Codes::POOL;
-      return listed ? host : nullptr;
-    }
-    if (type == Codes::POOL) return nullptr;
-    const JSONElement* parent = index_.parentOf(*model);
-    if (!parent || !isBodyCode(BPMNModelIndex::typeOf(*parent))) return nullptr;
-    node = parent;
+  return isInDocument(*host) ? host : nullptr;
+}
+
+const JSONElement* BPMNExporter::lanePool(const JSONElement& lane) const {
+  if (BPMNModelIndex::typeOf(lane) != Codes::LANE || index_.ownerOf(lane) != &process || !hasText(lane.poolId)) {
+    return nullptr;
+  }
+  // The pool that the lane's poolId finds is the one the lane is stacked in
+  // and drawn in; failing that, the first pool with that id.
+  const JSONElement* named = index_.findElement(lane.poolId);
+  if (named && index_.ownerOf(*named) == &process && BPMNModelIndex::typeOf(*named) == Codes::POOL) return named;
+  for (const JSONElement* pool : index_.rootPools()) {
+    if (pool->id == lane.poolId) return pool;
   }
   return nullptr;
+}
+
+bool BPMNExporter::isInDocument(const JSONElement& element) const {
+  // Walk up through the sub-process elements whose bodies hold the element:
+  // each of them must be written with its body.
+  const JSONElement* node = &element;
+  for (int depth = 0; depth <= kMaxModelDepth; ++depth) {
+    const JSONProcess* model = index_.ownerOf(*node);
+    if (!model) return false;
+    const int type = BPMNModelIndex::typeOf(*node);
+    if (model != &process && type == Codes::POOL) return false;
+    if (hasText(node->attachedToId)) {
+      // Boundary events have no body, so this happens at the first step only.
+      const JSONElement* host = boundaryHost(*node);
+      if (!host) return false;
+      // At process level an event is written beside a host among the nodes.
+      if (model == &process) {
+        return index_.ownerOf(*host) == &process &&
+               !isOneOf(BPMNModelIndex::typeOf(*host), {Codes::POOL, Codes::LANE});
+      }
+    }
+    if (model == &process) return type != Codes::LANE || lanePool(*node) != nullptr;
+    const JSONElement* parent = index_.parentOf(*model);
+    if (!parent || hasText(parent->attachedToId) || !isBodyCode(BPMNModelIndex::typeOf(*parent))) return false;
+    node = parent;
+  }
+  return false;
 }
 
 void BPMNExporter::exportBoundaryEvents(const JSONElement* pool, const std::string& indent) {
@@ -700,8 +708,7 @@ void BPMNExporter::exportBoundaryEvent(const JSONElement& element, const std::st
   if (!host) return;
   const int type = BPMNModelIndex::typeOf(element);
   std::string_view definition = getBoundaryEventTagName(element);
-  write(indent);
-  write("<boundaryEvent");
+  write({indent, "<boundaryEvent"});
   writeAttribute("id", getId(element));
   writeAttribute("name", element.name);
   writeAttribute("attachedToRef", getId(*host));
@@ -717,8 +724,7 @@ void BPMNExporter::exportBoundaryEvent(const JSONElement& element, const std::st
     exportEventDefinition(definition, indent);
   }
   exportAttributes(element, indent + "  ");
-  write(indent);
-  write("</boundaryEvent>\n");
+  write({indent, "</boundaryEvent>\n"});
 }
 
 // --- extension blocks ----------------------------------------------------------------------
@@ -726,15 +732,15 @@ void BPMNExporter::exportBoundaryEvent(const JSONElement& element, const std::st
 void BPMNExporter::exportAttributes(const JSONElement& element, const std::string& indent) {
   if (!element.attributes || element.attributes->empty()) return;
   std::string child = indent + "  ";
-  write(indent);
-  write("<morvanta:CustomAttributes>\n");
+  write({indent, "<morvanta:CustomAttributes>\n"});
   for (const auto& entry : *element.attributes) {
     const JSONAttribute& attribute = required(entry, "a custom attribute");
-    writeTextElement("morvanta:AttributeName", required(attribute.name, "the name of a custom attribute"), child);
-    writeTextElement("morvanta:AttributeValue", required(attribute.value, "the value of a custom attribute"), child);
+    const std::string& name = required(attribute.name, "the name of a custom attribute");
+    writeTextElement("morvanta:AttributeName", std::string_view(name), child);
+    const std::string& value = required(attribute.value, "the value of a custom attribute");
+    writeTextElement("morvanta:AttributeValue", std::string_view(value), child);
   }
-  write(indent);
-  write("</morvanta:CustomAttributes>\n");
+  write({indent, "</morvanta:CustomAttributes>\n"});
 }
 
 std::map<std::string, std::string> BPMNExporter::getCustomAttributes(const JSONElement& element) {
@@ -750,21 +756,17 @@ void BPMNExporter::exportCustomElement(const JSONElement& element, const std::st
   std::map<std::string, std::string> flags = getCustomAttributes(element);
   if (customType.empty() && flags.empty()) return;
   std::string child = indent + "  ";
-  write(indent);
-  write("<morvanta:ExtensionElements>\n");
+  write({indent, "<morvanta:ExtensionElements>\n"});
   if (!customType.empty()) {
-    write(child);
-    write("<morvanta:CustomElement");
+    write({child, "<morvanta:CustomElement"});
     writeAttribute("type", customType);
     write("/>\n");
   }
   for (const auto& [name, value] : flags) {
-    write(child);
-    write("<morvanta:CustomAttribute");
+    write({child, "<morvanta:CustomAttribute"});
     writeAttribute("name", name);
     writeAttribute("value", value);
     write("/>\n");
   }
-  write(indent);
-  write("</morvanta:ExtensionElements>\n");
+  write({indent, "</morvanta:ExtensionElements>\n"});
 }

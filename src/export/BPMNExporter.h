@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <iosfwd>
 #include <map>
 #include <string>
@@ -72,6 +73,8 @@ public:
   void writeValue(const char* text);
   // Raw text, written as it is: tags, indents, line ends and ids.
   void write(std::string_view text);
+  // The pieces joined, written as one.
+  void write(std::initializer_list<std::string_view> pieces);
 
   // --- writers of the semantic part ---------------------------------------
   void exportDefinitions(const std::string& indent);
@@ -113,6 +116,11 @@ public:
   // written into the document; null otherwise (the event is then left out,
   // since its attachedToRef would name nothing).
   const JSONElement* boundaryHost(const JSONElement& event) const;
+  // Whether the semantic part writes the element (as a node, boundary event,
+  // lane, group or pool), answered before it is written: everything in the
+  // root model and in written sub-process bodies, except boundary events
+  // without a written host, lanes of no pool, and pools inside bodies.
+  bool isInDocument(const JSONElement& element) const;
 
   // The look-ups of the model, indexed once per export.
   const BPMNModelIndex& index() const { return index_; }
@@ -139,14 +147,22 @@ public:
   BPMNDiagramExporter diagramExporter;
 
 private:
+  // A documentation line, or nothing for an empty or absent info.
   void writeDocumentation(const Text& info, const std::string& indent);
+  void writeDocumentation(std::string_view info, const std::string& indent);
+  // One line: the tag, the escaped text, the end tag; absent text is empty.
   void writeTextElement(std::string_view tag, const Text& text, const std::string& indent);
+  void writeTextElement(std::string_view tag, std::string_view text, const std::string& indent);
   void exportSubprocessBody(const JSONElement& element, const JSONProcess& body, const std::string& indent);
   void exportFourDefinitions(const std::string& indent);
   void exportIncomingOutgoing(const JSONElement& element, const std::string& indent);
+  // The root pool whose lane set lists the root lane; null for a lane of no
+  // pool, which the document leaves out.
+  const JSONElement* lanePool(const JSONElement& lane) const;
 
   std::ostream& writer_;
   BPMNModelIndex index_;
   std::string escapeBuffer_;
   std::string pieceBuffer_;
+  std::string joinBuffer_;
 };

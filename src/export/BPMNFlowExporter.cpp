@@ -134,12 +134,17 @@ void BPMNFlowExporter::writeFlow(const std::string& tag, const JSONBinding& bind
   exporter_.writtenBindings.insert(&binding);
 }
 
+bool BPMNFlowExporter::endsInDocument(const JSONElement& source, const JSONElement& target) const {
+  return exporter_.isInDocument(source) && exporter_.isInDocument(target);
+}
+
 void BPMNFlowExporter::exportSequenceFlow(const JSONBinding& binding, bool association,
                                           const std::string& indent) {
   // A binding stands in the document once: a second writing would repeat its id.
   if (exporter_.isDuplicate(binding) || exporter_.wasWritten(binding)) return;
   const JSONElement& source = sourceOf(binding);
   const JSONElement& target = targetOf(binding);
+  if (!endsInDocument(source, target)) return;
   const std::string sourceRef = exporter_.getElementId(source);
   const std::string targetRef = exporter_.getElementId(target);
   writeFlow(association ? "association" : "sequenceFlow", binding, sourceRef, targetRef, indent);
@@ -151,7 +156,7 @@ void BPMNFlowExporter::exportMessageFlow(const JSONBinding& binding, const std::
   const JSONElement& target = targetOf(binding);
   const std::string sourceRef = exporter_.getElementId(source);
   const std::string targetRef = exporter_.getElementId(target);
-  if (isArtifact(source) || isArtifact(target)) return;
+  if (isArtifact(source) || isArtifact(target) || !endsInDocument(source, target)) return;
   writeFlow("messageFlow", binding, sourceRef, targetRef, indent);
 }
 
@@ -201,7 +206,7 @@ void BPMNFlowExporter::exportDataAssociation(const JSONElement& node, const JSON
                                              const JSONBinding& binding, bool input,
                                              const std::string& indent) {
   // Two nodes that share an id would both claim the binding.
-  if (exporter_.wasWritten(binding)) return;
+  if (exporter_.wasWritten(binding) || !exporter_.isInDocument(dataElement)) return;
   const std::string tag = input ? "dataInputAssociation" : "dataOutputAssociation";
   exporter_.write(indent + "<" + tag);
   exporter_.writeAttribute("id", exporter_.getId(binding));

@@ -46,6 +46,10 @@ private:
   JSONElement& endOf(const Text& id, const char* role) const;
   JSONElement& sourceOf(const JSONBinding& binding) const;
   JSONElement& targetOf(const JSONBinding& binding) const;
+  // A connection to an element that the document leaves out (a boundary
+  // event without a host, a lane of no pool, a pool inside a sub-process)
+  // would name nothing, so it is written nowhere.
+  bool endsInDocument(const JSONElement& source, const JSONElement& target) const;
   // The root element whose nested models hold the element (itself for a
   // root element).
   const JSONElement& topLevelElement(const JSONElement& element);

@@ -2,6 +2,8 @@
 #include "export/BPMNModelIndex.h"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -33,6 +35,7 @@ const Value& valueOr(const std::unordered_map<Key, Value>& map, const Key& key, 
 BPMNModelIndex::BPMNModelIndex(const JSONProcess& root) : root_(root) {
   // The nesting follows the input, so the walk keeps its own stack.
   std::vector<std::pair<const JSONProcess*, int>> pending{{&root, 1}};
+  std::vector<JSONElement*> lookupOrder;
   while (!pending.empty()) {
     auto [model, depth] = pending.back();
     pending.pop_back();
@@ -45,6 +48,14 @@ BPMNModelIndex::BPMNModelIndex(const JSONProcess& root) : root_(root) {
     ModelTables& tables = models_[model];
     for (const auto& entry : required(model->elements, "elements")) {
       JSONElement& element = required(entry, "element");
+      Corner& corner = tables.corners.emplace_back();
+      corner.element = &element;
+      corner.hasX = element.x.has_value();
+      corner.hasY = element.y.has_value();
+      corner.x = element.x.value_or(0);
+      corner.y = element.y.value_or(0);
+      corner.typed = element.type.has_value();
+      corner.poolOrLane = corner.typed && isPoolOrLane(*element.type);
       elementOwners_[&element] = model;
       tables.ownElements[element.id] = &element;
       if (hasText(element.attachedToId)) tables.attached[*element.attachedToId].push_back(&element);
@@ -64,8 +75,9 @@ BPMNModelIndex::BPMNModelIndex(const JSONProcess& root) : root_(root) {
       pending.emplace_back(*child, depth + 1);
     }
     // Pre-order: the first model of the walk that holds an id keeps it.
-    for (const auto& [id, element] : tables.ownElements) rootLookup_.try_emplace(id, element);
+    for (const auto& [id, element] : tables.ownElements) lookupOrder.push_back(element);
   }
+  buildRootLookup(lookupOrder);
   for (const auto& entry : *root.elements) {
     if (typeOf(*entry) == BPMNElementTypes::POOL) rootPools_.push_back(entry.get());
   }
@@ -79,9 +91,40 @@ const BPMNModelIndex::ModelTables& BPMNModelIndex::tablesOf(const JSONProcess& m
 
 int BPMNModelIndex::typeOf(const JSONElement& element) { return required(element.type, "the type of an element"); }
 
+void BPMNModelIndex::buildRootLookup(const std::vector<JSONElement*>& inLookupOrder) {
+  std::size_t capacity = 2;
+  while (capacity < 2 * inLookupOrder.size()) capacity *= 2;
+  idSlots_.assign(capacity, IdSlot{});
+  const std::size_t mask = capacity - 1;
+  bool absentFiled = false;
+  for (JSONElement* element : inLookupOrder) {
+    if (!element->id) {
+      if (!absentFiled) absentIdElement_ = element;
+      absentFiled = true;
+      continue;
+    }
+    const std::string& id = *element->id;
+    const std::size_t hash = std::hash<std::string_view>{}(id);
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      IdSlot& slot = idSlots_[at];
+      if (!slot.id) {
+        slot = IdSlot{hash, &id, element};
+        break;
+      }
+      if (slot.hash == hash && *slot.id == id) break;
+    }
+  }
+}
+
 JSONElement* BPMNModelIndex::findElement(const Text& id) const {
-  auto found = rootLookup_.find(id);
-  return found == rootLookup_.end() ? nullptr : found->second;
+  if (!id) return absentIdElement_;
+  const std::size_t hash = std::hash<std::string_view>{}(*id);
+  const std::size_t mask = idSlots_.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const IdSlot& slot = idSlots_[at];
+    if (!slot.id) return nullptr;
+    if (slot.hash == hash && *slot.id == *id) return slot.element;
+  }
 }
 
 JSONElement* BPMNModelIndex::findElementFrom(const JSONProcess& model, const Text& id) const {
@@ -127,6 +170,16 @@ bool BPMNModelIndex::isInside(const JSONElement& element, const JSONElement& con
   return !isPoolOrLane(typeOf(element));
 }
 
+bool BPMNModelIndex::cornerInside(const Corner& corner, std::int32_t left, std::int32_t top, std::int32_t right,
+                                  std::int32_t bottom) {
+  if (!corner.hasX) throw missingValue("x");
+  if (left > corner.x || corner.x > right) return false;
+  if (!corner.hasY) throw missingValue("y");
+  if (top > corner.y || corner.y > bottom) return false;
+  if (!corner.typed) throw missingValue("the type of an element");
+  return !corner.poolOrLane;
+}
+
 bool BPMNModelIndex::insideAnyRootPool(const JSONElement& element) const {
   for (const JSONElement* pool : rootPools_) {
     if (isInside(element, *pool)) return true;
@@ -146,7 +199,12 @@ const std::vector<JSONElement*>& BPMNModelIndex::tasksOutsidePools() const {
 
 const JSONElement* BPMNModelIndex::boxOf(const JSONElement& container) const {
   const JSONProcess* model = ownerOf(container);
-  if (!model || !hasText(container.id)) return nullptr;
+  if (!model) return nullptr;
+  // A pool or lane holds what lies in its own box. Measuring against another
+  // element that shares its id, or against nothing for an empty id, would
+  // leave the elements inside this box out of every process of the document.
+  if (isPoolOrLane(typeOf(container))) return &container;
+  if (!hasText(container.id)) return nullptr;
   // Containment is measured against the element the model files under the
   // id: the last of several that share it.
   return tablesOf(*model).ownElements.at(container.id);
@@ -157,8 +215,16 @@ const std::vector<JSONElement*>& BPMNModelIndex::tasksInside(const JSONElement& 
   if (cached != tasksInside_.end()) return cached->second;
   std::vector<JSONElement*> result;
   if (const JSONElement* box = boxOf(container)) {
-    for (const auto& entry : *ownerOf(container)->elements) {
-      if (isInside(*entry, *box)) result.push_back(entry.get());
+    const auto& corners = tablesOf(*ownerOf(container)).corners;
+    if (!corners.empty()) {
+      // The box's edges are read as isInside reads them, once for the scan.
+      std::int32_t left = required(box->x, "x");
+      std::int32_t top = required(box->y, "y");
+      std::int32_t right = add32(left, required(box->width, "width"));
+      std::int32_t bottom = add32(top, required(box->height, "height"));
+      for (const Corner& corner : corners) {
+        if (cornerInside(corner, left, top, right, bottom)) result.push_back(corner.element);
+      }
     }
   }
   return tasksInside_[&container] = std::move(result);

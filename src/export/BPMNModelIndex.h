@@ -1,6 +1,8 @@
 // BPMNModelIndex.h - the look-ups and filters that the export asks of a model, answered from indexes.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -17,8 +19,9 @@ class JSONProcess;
 // id). Scanning the lists for each of them would make the export quadratic,
 // so the index reads the whole tree of models once and answers from tables.
 // The answers are those of the model's own queries: same members, same
-// order. The index owns nothing and must not outlive the model, which must
-// not change while the index is in use.
+// order; only pools and lanes hold what lies in their own box (see
+// tasksInside). The index owns nothing and must not outlive the model, which
+// must not change while the index is in use.
 class BPMNModelIndex {
 public:
   // Reads the tree of models; fails when it nests deeper than kMaxModelDepth
@@ -48,11 +51,13 @@ public:
   // Root elements that are neither pools nor lanes and lie in none of the root's pools.
   const std::vector<JSONElement*>& tasksOutsidePools() const;
   // Elements of the container's model inside the box of the element that
-  // model's map holds under the container's id; empty for an empty id.
+  // model's map holds under the container's id; empty for an empty id. A pool
+  // or lane is measured by its own box whatever its id, so that every element
+  // inside a pool belongs to that pool's process.
   const std::vector<JSONElement*>& tasksInside(const JSONElement& container) const;
   // Root bindings for which no single root pool holds both ends.
   const std::vector<JSONBinding*>& bindingsOutsidePools() const;
-  // Bindings of the pool's model whose two ends lie inside the pool.
+  // Bindings of the pool's model whose two ends lie inside the pool's own box.
   const std::vector<JSONBinding*>& bindingsInside(const JSONElement& pool) const;
   // Elements whose poolId is the pool's id, by ascending sequence (stable).
   const std::vector<JSONElement*>& lanes(const JSONElement& pool) const;
@@ -80,6 +85,18 @@ public:
   static bool isInside(const JSONElement& element, const JSONElement& container);
 
 private:
+  // The top-left corner of an element, kept packed so that the containment
+  // scans, which visit every element once per pool and lane, stay in cache.
+  struct Corner {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    JSONElement* element = nullptr;
+    bool hasX = false;
+    bool hasY = false;
+    bool typed = false;
+    bool poolOrLane = false;
+  };
+
   struct ModelTables {
     std::unordered_map<Text, JSONElement*> ownElements;  // last of one id wins
     std::unordered_map<std::string, std::vector<JSONElement*>> attached;
@@ -87,12 +104,18 @@ private:
     std::unordered_map<Text, std::vector<JSONBinding*>> bySource;
     std::unordered_map<Text, std::vector<JSONBinding*>> byTarget;
     std::vector<const JSONProcess*> children;  // nested models in element order
+    std::vector<Corner> corners;                // the elements in list order
   };
 
   const ModelTables& tablesOf(const JSONProcess& model) const;
   bool insideAnyRootPool(const JSONElement& element) const;
+  // isInside for the element of a corner: the same answers and failures.
+  static bool cornerInside(const Corner& corner, std::int32_t left, std::int32_t top, std::int32_t right,
+                           std::int32_t bottom);
   // The element whose box decides what lies inside the container; null for an empty id.
   const JSONElement* boxOf(const JSONElement& container) const;
+  // Fills idSlots_ from the elements in look-up order; the first of an id stays.
+  void buildRootLookup(const std::vector<JSONElement*>& inLookupOrder);
   std::vector<JSONBinding*> rootBindingsAt(const JSONElement& element, bool atTarget) const;
   // The bindings whose other end (looked up on the root) is an artifact.
   std::vector<JSONBinding*> artifactBindings(const std::vector<JSONBinding*>& bindings, bool otherEndIsSource) const;
@@ -101,7 +124,16 @@ private:
 
   const JSONProcess& root_;
   std::unordered_map<const JSONProcess*, ModelTables> models_;
-  std::unordered_map<Text, JSONElement*> rootLookup_;
+  // getTaskById on the root, asked for every end of every connection many
+  // times over: an open-addressing table of (hash, id, element), no more
+  // than half full, so that a look-up touches one slot and one id.
+  struct IdSlot {
+    std::size_t hash = 0;
+    const std::string* id = nullptr;  // the element's own id text; null for a free slot
+    JSONElement* element = nullptr;
+  };
+  std::vector<IdSlot> idSlots_;
+  JSONElement* absentIdElement_ = nullptr;
   std::unordered_map<const JSONElement*, const JSONProcess*> elementOwners_;
   std::unordered_map<const JSONBinding*, const JSONProcess*> bindingOwners_;
   std::unordered_map<const JSONProcess*, const JSONElement*> parents_;

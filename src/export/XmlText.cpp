@@ -2,6 +2,7 @@
 #include "export/XmlText.h"
 
 #include <cstddef>
+#include <string>
 
 #include "util/Utf8.h"
 
@@ -31,11 +32,29 @@ void appendReference(std::string& out, char32_t codePoint) {
   out += ';';
 }
 
-}  // namespace
+// The bytes written as they are: ASCII 32 to 122 other than "<", ">" and "&".
+struct PlainBytes {
+  bool plain[256] = {};
+  constexpr PlainBytes() {
+    for (int byte = 32; byte <= 122; ++byte) plain[byte] = byte != '<' && byte != '>' && byte != '&';
+  }
+};
+constexpr PlainBytes kPlain;
 
-void XmlText::appendEscaped(std::string& out, std::string_view text) {
+// Escapes the text; with quoteMarks, a double quote becomes "&quot;" too,
+// which is what quoting the escaped text would give.
+void appendEscapedText(std::string& out, std::string_view text, bool quoteMarks) {
   std::size_t pos = 0;
   while (pos < text.size()) {
+    // Most text is plain: copy each run of plain bytes in one piece.
+    std::size_t run = pos;
+    while (run < text.size() && kPlain.plain[static_cast<unsigned char>(text[run])] &&
+           !(quoteMarks && text[run] == '"')) {
+      ++run;
+    }
+    out.append(text, pos, run - pos);
+    pos = run;
+    if (pos == text.size()) break;
     unsigned char byte = static_cast<unsigned char>(text[pos]);
     if (byte < 0x80) {
       ++pos;
@@ -43,12 +62,8 @@ void XmlText::appendEscaped(std::string& out, std::string_view text) {
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '&': out += "&amp;"; break;
-        default:
-          if (byte >= 32 && byte <= 122) {
-            out += static_cast<char>(byte);
-          } else {
-            appendReference(out, isXmlChar(byte) ? byte : Utf8::kReplacement);
-          }
+        case '"': out += "&quot;"; break;
+        default: appendReference(out, isXmlChar(byte) ? byte : Utf8::kReplacement);
       }
       continue;
     }
@@ -69,6 +84,16 @@ void XmlText::appendEscaped(std::string& out, std::string_view text) {
   }
 }
 
+}  // namespace
+
+void XmlText::appendEscaped(std::string& out, std::string_view text) { appendEscapedText(out, text, false); }
+
+void XmlText::appendAttributeValue(std::string& out, std::string_view text) {
+  out += '"';
+  appendEscapedText(out, text, true);
+  out += '"';
+}
+
 std::string XmlText::escape(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -85,12 +110,12 @@ std::string XmlText::quote(std::string_view text) {
 
 void XmlText::appendQuoted(std::string& out, std::string_view text) {
   out += '"';
-  for (char c : text) {
-    if (c == '"') {
-      out += "&quot;";
-    } else {
-      out += c;
-    }
+  std::size_t pos = 0;
+  for (std::size_t mark = text.find('"'); mark != std::string_view::npos; mark = text.find('"', pos)) {
+    out.append(text, pos, mark - pos);
+    out += "&quot;";
+    pos = mark + 1;
   }
+  out.append(text, pos);
   out += '"';
 }

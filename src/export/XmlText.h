@@ -20,4 +20,6 @@ public:
   // The text in double quotes, each double quote inside as "&quot;".
   static std::string quote(std::string_view text);
   static void appendQuoted(std::string& out, std::string_view text);
+  // The attribute form of a text: quote(escape(text)), in one pass.
+  static void appendAttributeValue(std::string& out, std::string_view text);
 };

@@ -11,7 +11,11 @@
 
 namespace {
 
-constexpr std::size_t kChunkSize = 64 * 1024;
+// Expat takes an int length, so a larger document goes in several pieces.
+// Pieces must be large: expat scans a token cut by a piece boundary again
+// with each further piece, which makes small pieces quadratic in the length
+// of a long attribute value.
+constexpr std::size_t kChunkSize = std::size_t{1} << 30;
 
 struct ParserDeleter {
   void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }

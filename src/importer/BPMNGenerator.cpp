@@ -89,12 +89,10 @@ void BPMNGenerator::addTaskBinding(std::unique_ptr<JSONBinding> binding) {
 }
 
 void BPMNGenerator::deleteTaskDefinition(JSONElement& element) {
-  auto& elements = required(jsonProcess_->elements, "elements");
-  auto found = std::find_if(elements.begin(), elements.end(),
-                            [&](const std::unique_ptr<JSONElement>& entry) { return entry.get() == &element; });
-  if (found == elements.end()) return;
-  removedElements_.push_back(std::move(*found));
-  elements.erase(found);
+  // Nothing before the last phase walks the root's list, so the removals are
+  // gathered and the list is compacted once: a document folding thousands of
+  // pools must not pay one list scan per pool.
+  pendingRemovals_.insert(&element);
 }
 
 void BPMNGenerator::addError(std::string message) { jsonProcess_->addError(std::move(message)); }
@@ -442,8 +440,14 @@ void BPMNGenerator::setTargetBindingPosition(JSONBinding& binding, const JSONPoi
 }
 
 void BPMNGenerator::dropRemovedPools() {
-  if (removedElements_.empty()) return;
+  if (pendingRemovals_.empty()) return;
   auto& elements = required(jsonProcess_->elements, "elements");
+  auto kept = std::stable_partition(elements.begin(), elements.end(),
+                                    [&](const auto& element) { return !pendingRemovals_.count(element.get()); });
+  for (auto it = kept; it != elements.end(); ++it) removedElements_.push_back(std::move(*it));
+  elements.erase(kept, elements.end());
+  pendingRemovals_.clear();
+  if (removedElements_.empty()) return;
   std::unordered_set<Text> deadIds;
   for (const auto& pool : removedElements_) deadIds.insert(pool->id);
   // A lane cannot be drawn without its pool: it goes with it.

@@ -53,8 +53,8 @@ public:
   JSONElement* getTaskDefinition(const Text& id) const;
   // The binding with that id in the root model and its nested models.
   JSONBinding* getBindingById(const Text& id) const;
-  // Takes the element out of the root's element list; look-ups by id still
-  // find it until generation ends.
+  // Takes the element out of the root's element list, which is compacted
+  // once when generation ends; look-ups by id find it until then.
   void deleteTaskDefinition(JSONElement& element);
   void addError(std::string message);
   // The sub-process record whose contents were generated under this node;
@@ -116,6 +116,9 @@ private:
   // enclosing sub-process must not descend into it again.
   std::unordered_map<const TaskContext*, SubProcessContext*> subOfNode_;
   std::unordered_set<const SubProcessContext*> usedSubs_;
+  // Root elements taken out of the list; the list is compacted in the last
+  // phase.
+  std::unordered_set<const JSONElement*> pendingRemovals_;
   // Pools removed for an empty shape (and then their lanes), kept alive
   // while look-ups can reach them.
   std::vector<std::unique_ptr<JSONElement>> removedElements_;

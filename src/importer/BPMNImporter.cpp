@@ -1,6 +1,7 @@
 // BPMNImporter.cpp - the import entry and what each element of a BPMN document means.
 #include "importer/BPMNImporter.h"
 
+#include <algorithm>
 #include <istream>
 #include <sstream>
 
@@ -161,6 +162,12 @@ bool isPlainNode(std::string_view element) {
 
 int multiCode(bool parallelMultiple) { return parallelMultiple ? 110 : 112; }
 
+// Modelling tools name the reference that the diagram shows, often leaving
+// the data object or data store it stands for unnamed.
+std::string referenceName(const std::string& ownName, const std::string& referredName) {
+  return ownName.empty() ? referredName : ownName;
+}
+
 }  // namespace
 
 BPMNImporter::NoBPMNDocumentException::NoBPMNDocumentException()
@@ -199,7 +206,7 @@ BPMNImporter::ParseResult BPMNImporter::parse(std::istream& reader) {
     std::ostringstream bytes;
     if (reader.peek() != std::char_traits<char>::eof()) bytes << reader.rdbuf();
     if (reader.bad()) throw LintavoError("ReadError", "the BPMN input could not be read");
-    text = XmlSourceDecoder::decode(bytes.view());
+    text = XmlSourceDecoder::decode(std::move(bytes).str());
   }
   AbstractDataImporter::parse(text);
   ParseResult result;
@@ -372,36 +379,44 @@ BPMNContext::SubProcessContext* BPMNImporter::openSubProcess() const {
 
 TaskContext& BPMNImporter::addTask(const Text& id, const Text& name, int type) {
   if (BPMNContext::SubProcessContext* subProcess = openSubProcess()) {
-    subProcessesByNode_[id].push_back(subProcess);
+    indexSubProcessNode(id, *subProcess);
     return subProcess->addTask(id, name, type, std::string(), false);
   }
   if (!currentProcessContext_) throw LintavoError("InternalError", "a node outside any process");
   return currentProcessContext_->addTask(id, name, type);
 }
 
-BPMNContext::SubProcessContext* BPMNImporter::findHostSubProcess(const Text& host) const {
+void BPMNImporter::indexSubProcessNode(const Text& id, BPMNContext::SubProcessContext& subProcess) {
+  std::vector<BPMNContext::SubProcessContext*>& holders = subProcessesByNode_[id];
+  if (holders.empty() || holders.back() != &subProcess) holders.push_back(&subProcess);
+}
+
+BPMNContext::SubProcessContext* BPMNImporter::findHostSubProcess(const Text& host) {
   auto found = subProcessesByNode_.find(host);
   if (found == subProcessesByNode_.end()) return nullptr;
-  BPMNContext::SubProcessContext* only = nullptr;
-  for (BPMNContext::SubProcessContext* candidate : found->second) {
-    const bool listed = currentProcessContext_->getSubs().get(candidate->getId()) == candidate &&
-                        candidate->getTasks().contains(host);
-    if (!listed) continue;
-    if (only && only != candidate) {
-      // Several sub-processes hold the host: the first in table order wins.
-      for (auto& [subId, subProcess] : currentProcessContext_->getSubs()) {
-        if (subProcess->getTasks().contains(host)) return subProcess.get();
-      }
-    }
-    only = candidate;
+  // Records that a repeated id replaced, or that belong to a process already
+  // closed, never hold the host again: drop them, so that each one is looked
+  // at once however many boundary events name the host.
+  std::vector<BPMNContext::SubProcessContext*>& candidates = found->second;
+  std::erase_if(candidates, [&](BPMNContext::SubProcessContext* candidate) {
+    return currentProcessContext_->getSubs().get(candidate->getId()) != candidate ||
+           !candidate->getTasks().contains(host);
+  });
+  if (candidates.empty()) return nullptr;
+  BPMNContext::SubProcessContext* first = candidates.front();
+  if (std::ranges::all_of(candidates, [&](auto* candidate) { return candidate == first; })) return first;
+  // Several sub-processes hold the host: the first in table order wins.
+  for (auto& [subId, subProcess] : currentProcessContext_->getSubs()) {
+    if (subProcess->getTasks().contains(host)) return subProcess.get();
   }
-  return only;
+  return first;
 }
 
 // ---------------------------------------------------------------------------
 // Start tags
 
 void BPMNImporter::handleStartElement(const std::string& qName, const XmlAttributes& attributes) {
+  textStored_ = false;
   const Text id = attributes.get("id");
   const std::string element = elementName(qName);
   if (firstElement_) {
@@ -464,12 +479,12 @@ void BPMNImporter::handleStartElement(const std::string& qName, const XmlAttribu
   } else if (element == "dataStoreReference") {
     if (process) {
       const Text ref = attributes.get("dataStoreRef");
-      std::string name;
+      std::string storeName;
       if (!isEmpty(ref)) {
         auto found = dataStoreNames_.find(ref);
-        if (found != dataStoreNames_.end()) name = limitTaskName(toUTF8(found->second));
+        if (found != dataStoreNames_.end()) storeName = limitTaskName(toUTF8(found->second));
       }
-      TaskContext& node = addTask(id, name, DATA_STORAGE);
+      TaskContext& node = addTask(id, referenceName(nodeName(), storeName), DATA_STORAGE);
       pushNode(node, false);
       if (!isEmpty(ref)) {
         auto documentation = dataStoreDocumentation_.find(ref);
@@ -477,7 +492,7 @@ void BPMNImporter::handleStartElement(const std::string& qName, const XmlAttribu
       }
     }
   } else if (element == "dataObjectReference") {
-    if (process) startDataObjectReference(id, attributes);
+    if (process) startDataObjectReference(id, nodeName(), attributes);
   } else if (element == "complexGateway") {
     if (process) startNode(id, nodeName(), GATEWAY_COMPLEX);
   } else if (element == "eventBasedGateway") {
@@ -562,13 +577,15 @@ void BPMNImporter::startDataObject(const Text& id, const std::string& name, cons
   }
   // Each reference read before the data object gets a node of its own,
   // under the reference's id; the first one takes the data object's children.
-  const std::vector<Text> references = std::move(pending->second);
+  const std::vector<PendingReference> references = std::move(pending->second);
   pendingDataObjectReferences_.erase(pending);
   const bool inProcessTable = openSubProcess() == nullptr;
-  TaskContext& node = addTask(references.front(), name, type);
+  TaskContext& node = addTask(references.front().id, referenceName(references.front().name, name), type);
   pushNode(node, false);
   openDataObject_ = &node;
-  for (std::size_t i = 1; i < references.size(); ++i) dataObjectCopies_.push_back(&addTask(references[i], name, type));
+  for (std::size_t i = 1; i < references.size(); ++i) {
+    dataObjectCopies_.push_back(&addTask(references[i].id, referenceName(references[i].name, name), type));
+  }
   if (inProcessTable) dataObjectTemplates_[id] = {currentProcessContext_.get(), &node};
 }
 
@@ -580,7 +597,7 @@ void BPMNImporter::endDataObject() {
   openDataObject_ = nullptr;
 }
 
-void BPMNImporter::startDataObjectReference(const Text& id, const XmlAttributes& attributes) {
+void BPMNImporter::startDataObjectReference(const Text& id, const std::string& name, const XmlAttributes& attributes) {
   const Text ref = attributes.get("dataObjectRef");
   TaskContext* source = currentProcessContext_->getTasks().get(ref);
   if (source) {
@@ -594,11 +611,12 @@ void BPMNImporter::startDataObjectReference(const Text& id, const XmlAttributes&
     }
   }
   if (!source) {
-    pendingDataObjectReferences_[ref].push_back(id);
+    pendingDataObjectReferences_[ref].push_back({id, name});
     return;
   }
   const JSONElement& model = source->getElement();
-  TaskContext& node = currentProcessContext_->addTask(id, model.name, required(model.type, "type"));
+  const std::string nodeName = referenceName(name, model.name.value_or(std::string()));
+  TaskContext& node = currentProcessContext_->addTask(id, nodeName, required(model.type, "type"));
   node.getElement().info = model.info;
   pushNode(node, false);
 }
@@ -656,7 +674,7 @@ void BPMNImporter::startBoundaryEvent(const Text& id, const XmlAttributes& attri
   const Text parallelMultiple = attributes.get("parallelMultiple");
   if (!subProcessStack_.empty()) {
     if (BPMNContext::SubProcessContext* holder = findHostSubProcess(host)) {
-      subProcessesByNode_[id].push_back(holder);
+      indexSubProcessNode(id, *holder);
       TaskContext& node = holder->addTask(id, name, INTERMEDIATE_NONE, host, cancel);
       if (parallelMultiple) node.setParallelMultiple(isTrue(parallelMultiple));
       pushNode(node, false);
@@ -853,37 +871,63 @@ void BPMNImporter::handleTextElement(const std::string& qName, const std::string
     }
   }
 
+  // The text an end tag sees is carried on to the end tags around it until
+  // the next start tag; storing it once is enough, and storing it at every
+  // enclosing end tag would grow with the square of the nesting.
+  if (textStored_) return;
+  textStored_ = storeText(element, text);
+}
+
+bool BPMNImporter::storeText(const std::string& element, const std::string& text) {
   const std::string current = elementName(getCurrentElement());
   const OpenOwner* owner = ownerStack_.empty() ? nullptr : &ownerStack_.back();
   if (current == "flowNodeRef") {
-    if (owner && owner->kind == OpenOwner::Kind::Lane) static_cast<BPMNContext::LaneContext*>(owner->record)->addRefNode(text);
-  } else if (current == "incoming") {
-    if (TaskContext* node = parentTask()) node->addIncomingRef(text);
-  } else if (current == "outgoing") {
-    if (TaskContext* node = parentTask()) node->addOutgoingRef(text);
-  } else if (current == "morvanta:AttributeName") {
-    if (owner) owner->record->addAttrName(text);
-  } else if (current == "morvanta:AttributeValue") {
-    if (owner) owner->record->addAttrValue(text);
+    if (!owner || owner->kind != OpenOwner::Kind::Lane) return false;
+    static_cast<BPMNContext::LaneContext*>(owner->record)->addRefNode(text);
+  } else if (current == "incoming" || current == "outgoing") {
+    TaskContext* node = parentTask();
+    if (!node) return false;
+    if (current == "incoming") {
+      node->addIncomingRef(text);
+    } else {
+      node->addOutgoingRef(text);
+    }
+  } else if (current == "morvanta:AttributeName" || current == "morvanta:AttributeValue") {
+    if (!owner) return false;
+    if (current == "morvanta:AttributeName") {
+      owner->record->addAttrName(text);
+    } else {
+      owner->record->addAttrValue(text);
+    }
   } else if (current == "morvanta:ImageBlob") {
-    if (TaskContext* node = parentTask()) node->getElement().image = text;
+    TaskContext* node = parentTask();
+    if (!node) return false;
+    node->getElement().image = text;
   } else if (element == "documentation") {
-    readDocumentation(text);
+    return readDocumentation(text);
   } else if (element == "text") {
     TaskContext* node = parentTask();
-    if (node && node->getElement().type == ANNOTATION) node->getElement().info = stripTags(toUTF8(text));
-  } else if (element == "sourceRef") {
-    if (currentAssociation_ && currentAssociation_->getSourceRef() == Text(std::string())) {
-      currentAssociation_->setSourceRef(text);
+    if (!node || node->getElement().type != ANNOTATION) return false;
+    node->getElement().info = stripTags(toUTF8(text));
+  } else if (element == "sourceRef" || element == "targetRef") {
+    if (!currentAssociation_) return false;
+    const bool source = element == "sourceRef";
+    // The end the start tag fixed, or an absent one, counts as filled.
+    if ((source ? currentAssociation_->getSourceRef() : currentAssociation_->getTargetRef()) != Text(std::string())) {
+      return false;
     }
-  } else if (element == "targetRef") {
-    if (currentAssociation_ && currentAssociation_->getTargetRef() == Text(std::string())) {
+    if (source) {
+      currentAssociation_->setSourceRef(text);
+    } else {
       currentAssociation_->setTargetRef(text);
     }
+  } else {
+    return false;
   }
+  return true;
 }
 
-void BPMNImporter::readDocumentation(const std::string& text) {
+bool BPMNImporter::readDocumentation(const std::string& text) {
   // Documentation belongs to the element it is written in.
   const std::size_t parentDepth = getDepth() - 1;
   if (!ownerStack_.empty() && ownerStack_.back().depth == parentDepth) {
@@ -891,17 +935,19 @@ void BPMNImporter::readDocumentation(const std::string& text) {
     switch (owner.kind) {
       case OpenOwner::Kind::Group:
         owner.record->getElement().name = text;
-        return;
+        return true;
       case OpenOwner::Kind::Node:
       case OpenOwner::Kind::Lane:
       case OpenOwner::Kind::Participant:
         owner.record->getElement().info = stripTags(text);
-        return;
+        return true;
       case OpenOwner::Kind::BoundaryEvent:
-        return;
+        return false;
     }
   }
   if (currentDataStoreId_ && currentDataStoreId_.depth() == parentDepth) {
     dataStoreDocumentation_[*currentDataStoreId_.get()] = stripTags(text);
+    return true;
   }
+  return false;
 }

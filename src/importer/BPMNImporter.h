@@ -131,7 +131,7 @@ private:
   void startDefinitions();
   void startNode(const Text& id, const std::string& name, int type);
   void startDataObject(const Text& id, const std::string& name, const XmlAttributes& attributes);
-  void startDataObjectReference(const Text& id, const XmlAttributes& attributes);
+  void startDataObjectReference(const Text& id, const std::string& name, const XmlAttributes& attributes);
   void startSubProcess(const std::string& element, const Text& id, const std::string& name,
                        const XmlAttributes& attributes);
   void startEventBasedGateway(const Text& id, const std::string& name, const XmlAttributes& attributes);
@@ -155,10 +155,15 @@ private:
   // directly in the body of an open sub-process.
   bool noCurrentTask() const;
   BPMNContext::SubProcessContext* openSubProcess() const;
-  BPMNContext::SubProcessContext* findHostSubProcess(const Text& host) const;
-  void readDocumentation(const std::string& text);
+  BPMNContext::SubProcessContext* findHostSubProcess(const Text& host);
+  void indexSubProcessNode(const Text& id, BPMNContext::SubProcessContext& subProcess);
+  // Files an element's text where it belongs; false when it finds no place.
+  bool storeText(const std::string& element, const std::string& text);
+  bool readDocumentation(const std::string& text);
 
   bool firstElement_ = true;
+  // Some end tag has stored the text collected since the last start tag.
+  bool textStored_ = false;
   BPMNVendors vendor_ = BPMNVendors::OTHER;
   std::unique_ptr<BPMNContext> context_;
   // Trees replaced by a later `definitions`, kept so no open pointer dangles.
@@ -183,7 +188,11 @@ private:
   std::unordered_map<Text, std::string> dataStoreNames_;
   std::unordered_map<Text, std::string> dataStoreDocumentation_;
   // References met before their data object: data object id to reference ids.
-  std::unordered_map<Text, std::vector<Text>> pendingDataObjectReferences_;
+  struct PendingReference {
+    Text id;
+    std::string name;  // its own, repaired and cut; "" when it has none
+  };
+  std::unordered_map<Text, std::vector<PendingReference>> pendingDataObjectReferences_;
   // Data objects of a process's own table that a reference has taken over.
   std::unordered_map<Text, DataObjectTemplate> dataObjectTemplates_;
   // The open data object's nodes beyond the first (one per earlier

@@ -36,14 +36,24 @@ bool BPMNModelLookup::reaches(const JSONProcess* model, const JSONProcess& base)
 
 template <class Record, class MapOf>
 Record* BPMNModelLookup::find(const JSONProcess& base, const Text& id, const Candidates& candidates,
-                             MapOf mapOf) const {
+                             Hits<Record>& hits, MapOf mapOf) const {
   const auto& own = mapOf(base);
   if (auto hit = own.find(id); hit != own.end()) return hit->second;
   auto listed = candidates.find(id);
   if (listed == candidates.end()) return nullptr;
+  auto& baseHits = hits[&base];
+  if (auto known = baseHits.find(id); known != baseHits.end()) return known->second;
+  Record* found = findNested<Record>(base, id, listed->second, mapOf);
+  if (found) baseHits.emplace(id, found);
+  return found;
+}
+
+template <class Record, class MapOf>
+Record* BPMNModelLookup::findNested(const JSONProcess& base, const Text& id,
+                                   const std::vector<const JSONProcess*>& holders, MapOf mapOf) const {
   const JSONProcess* holder = nullptr;
   int reachable = 0;
-  for (const JSONProcess* model : listed->second) {
+  for (const JSONProcess* model : holders) {
     if (model != &base && reaches(model, base)) {
       holder = model;
       ++reachable;
@@ -69,11 +79,11 @@ Record* BPMNModelLookup::find(const JSONProcess& base, const Text& id, const Can
 }
 
 JSONElement* BPMNModelLookup::findElement(const JSONProcess& base, const Text& id) const {
-  return find<JSONElement>(base, id, elementModels_,
+  return find<JSONElement>(base, id, elementModels_, elementHits_,
                            [](const JSONProcess& model) -> const auto& { return model.elementsIdMap; });
 }
 
 JSONBinding* BPMNModelLookup::findBinding(const JSONProcess& base, const Text& id) const {
-  return find<JSONBinding>(base, id, bindingModels_,
+  return find<JSONBinding>(base, id, bindingModels_, bindingHits_,
                            [](const JSONProcess& model) -> const auto& { return model.bindingsIdMap; });
 }

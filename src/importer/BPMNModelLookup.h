@@ -41,8 +41,20 @@ private:
   };
   using Candidates = std::unordered_map<Text, std::vector<const JSONProcess*>>;
 
+  // Per base model, the nested hits found so far. A hit never changes: a
+  // model joins a base only as its last child, after everything the base
+  // already reaches in depth-first order, and a joined model is complete.
+  template <class Record>
+  using Hits = std::unordered_map<const JSONProcess*, std::unordered_map<Text, Record*>>;
+
   template <class Record, class MapOf>
-  Record* find(const JSONProcess& base, const Text& id, const Candidates& candidates, MapOf mapOf) const;
+  Record* find(const JSONProcess& base, const Text& id, const Candidates& candidates, Hits<Record>& hits,
+               MapOf mapOf) const;
+  // The first hit in depth-first order among the nested models that hold
+  // the id; null when the base reaches none of them.
+  template <class Record, class MapOf>
+  Record* findNested(const JSONProcess& base, const Text& id, const std::vector<const JSONProcess*>& holders,
+                     MapOf mapOf) const;
   bool reaches(const JSONProcess* model, const JSONProcess& base) const;
   static void note(Candidates& candidates, const JSONProcess& model, const Text& id);
 
@@ -50,4 +62,6 @@ private:
   // Per id, the nested models whose own map holds it.
   Candidates elementModels_;
   Candidates bindingModels_;
+  mutable Hits<JSONElement> elementHits_;
+  mutable Hits<JSONBinding> bindingHits_;
 };

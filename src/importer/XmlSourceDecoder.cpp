@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "importer/AsciiCase.h"
 #include "util/Utf8.h"
@@ -32,6 +33,21 @@ std::string_view declaredEncoding(std::string_view bytes) {
   if (close == std::string_view::npos) return {};
   return declaration.substr(pos, close - pos);
 }
+
+// The names a declaration may give each single-byte encoding: the standard
+// name and the aliases tools commonly write.
+struct EncodingName {
+  std::string_view name;
+  Encoding encoding;
+};
+constexpr EncodingName kEncodingNames[] = {
+    {"ISO-8859-1", Encoding::Latin1},    {"ISO_8859-1", Encoding::Latin1},   {"ISO8859-1", Encoding::Latin1},
+    {"latin1", Encoding::Latin1},        {"l1", Encoding::Latin1},           {"ISO-IR-100", Encoding::Latin1},
+    {"IBM819", Encoding::Latin1},        {"CP819", Encoding::Latin1},        {"csISOLatin1", Encoding::Latin1},
+    {"windows-1252", Encoding::Windows1252}, {"cp1252", Encoding::Windows1252},
+    {"US-ASCII", Encoding::Ascii},       {"ASCII", Encoding::Ascii},         {"ANSI_X3.4-1968", Encoding::Ascii},
+    {"ISO646-US", Encoding::Ascii},      {"csASCII", Encoding::Ascii},
+};
 
 // windows-1252 at 0x80..0x9F; 0 marks the five unassigned bytes.
 constexpr std::array<char16_t, 32> kWindows1252High = {
@@ -102,10 +118,13 @@ XmlSourceDecoder::Encoding XmlSourceDecoder::detect(std::string_view bytes, std:
     bomLength = 2;
     return Encoding::Utf16BE;
   }
+  // UTF-16 without a mark still shows itself by the "<?" it starts with.
+  if (bytes.substr(0, 4) == std::string_view("<\0?\0", 4)) return Encoding::Utf16LE;
+  if (bytes.substr(0, 4) == std::string_view("\0<\0?", 4)) return Encoding::Utf16BE;
   const std::string_view name = declaredEncoding(bytes);
-  if (equalsIgnoreCase(name, "ISO-8859-1")) return Encoding::Latin1;
-  if (equalsIgnoreCase(name, "windows-1252")) return Encoding::Windows1252;
-  if (equalsIgnoreCase(name, "US-ASCII")) return Encoding::Ascii;
+  for (const EncodingName& known : kEncodingNames) {
+    if (equalsIgnoreCase(name, known.name)) return known.encoding;
+  }
   return Encoding::Utf8;
 }
 
@@ -126,4 +145,13 @@ std::string XmlSourceDecoder::decode(std::string_view bytes) {
       return decodeSingleByte(body, encoding);
   }
   return std::string(body);
+}
+
+std::string XmlSourceDecoder::decode(std::string&& bytes) {
+  std::size_t bomLength = 0;
+  if (detect(bytes, bomLength) != Encoding::Utf8 || !Utf8::isValid(std::string_view(bytes).substr(bomLength))) {
+    return decode(std::string_view(bytes));
+  }
+  bytes.erase(0, bomLength);
+  return std::move(bytes);
 }

@@ -4,8 +4,9 @@
 #include <string>
 #include <string_view>
 
-// Honours a byte-order mark (UTF-8, UTF-16 little or big endian) and, without
-// one, an XML declaration naming ISO-8859-1, windows-1252 or US-ASCII (names
+// Honours a byte-order mark (UTF-8, UTF-16 little or big endian), UTF-16
+// without one that starts with "<?", and an XML declaration naming
+// ISO-8859-1, windows-1252 or US-ASCII or a common alias of them (names
 // compared ignoring case). Everything else is read as UTF-8. Bytes that the
 // chosen encoding cannot decode become U+FFFD, so the result is always
 // well-formed UTF-8.
@@ -16,6 +17,8 @@ public:
   enum class Encoding { Utf8, Utf16LE, Utf16BE, Latin1, Windows1252, Ascii };
 
   static std::string decode(std::string_view bytes);
+  // The same, reusing the bytes' storage when they already are UTF-8.
+  static std::string decode(std::string&& bytes);
   // The encoding the bytes announce, and the length of their byte-order mark.
   static Encoding detect(std::string_view bytes, std::size_t& bomLength);
 };

@@ -381,19 +381,21 @@ private:
   bool missingSource_ = false;
 };
 
-// One walk from a start element, depth first along the bindings. A path can
-// be as long as the diagram, so the walk keeps its own stack of frames, each
-// one the source being walked and its next binding.
-void walkFrom(JSONElement& start, AlignmentIndex& index) {
+// One walk from a start element, depth first along the bindings, adding
+// every element it walks from to the visited list. A path can be as long as
+// the diagram, so the walk keeps its own stack of frames, each one the source
+// being walked and its next binding.
+void walkFrom(JSONElement& start, AlignmentIndex& index, std::vector<JSONElement*>& visitedList) {
   struct Frame {
     JSONElement* source;
     const std::vector<JSONBinding*>* bindings;
     std::size_t next;
   };
-  std::unordered_set<const JSONElement*> visited;
+  std::unordered_set<const JSONElement*> visited(visitedList.begin(), visitedList.end());
   std::vector<Frame> frames;
   auto enter = [&](JSONElement& source) {
     visited.insert(&source);
+    visitedList.push_back(&source);
     frames.push_back({&source, &index.outgoing(source), 0});
   };
   enter(start);
@@ -422,5 +424,13 @@ void BPMNUtils::alignElements(JSONProcess& process) {
   }
   if (starts.empty()) return;
   AlignmentIndex index(process);
-  for (JSONElement* start : starts) walkFrom(*start, index);
+  for (JSONElement* start : starts) {
+    std::vector<JSONElement*> visited;
+    walkFrom(*start, index, visited);
+  }
+}
+
+void BPMNUtils::alignElements(JSONProcess& process, JSONElement& source, std::vector<JSONElement*>& visited) {
+  AlignmentIndex index(process);
+  walkFrom(source, index, visited);
 }

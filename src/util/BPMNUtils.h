@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/JsonMapper.h"
 
@@ -54,4 +55,8 @@ public:
   // Moves connected elements whose centres nearly line up onto one line,
   // walking from the start events of the top-level model.
   static void alignElements(JSONProcess& process);
+  // One walk of that pass from source: appends source and every element the
+  // walk goes on from to visited; an element already in visited is still
+  // aligned but not walked from again.
+  static void alignElements(JSONProcess& process, JSONElement& source, std::vector<JSONElement*>& visited);
 };

@@ -106,6 +106,8 @@ TEST_F(Cli, InputThatCannotBeReadLeavesTheOutputAlone) {
   } const cases[] = {
       {{"import", "missing.bpmn", "out"}, "FileNotFound: Input file 'missing.bpmn' does not exist"},
       {{"export", "missing.json", "out"}, "FileNotFound: Input file 'missing.json' does not exist"},
+      {{"import", "Pr\xC3\xBC" "fung \xE5\x87\xBA.bpmn", "out"},
+       "FileNotFound: Input file 'Pr\xC3\xBC" "fung \xE5\x87\xBA.bpmn' does not exist"},
       {{"import", "folder", "out"}, "FileNotReadable: Input file 'folder' is a folder"},
       {{"export", "folder", "out"}, "FileNotReadable: Input file 'folder' is a folder"},
       {{"export", "latin1.json", "out"},
@@ -159,6 +161,46 @@ TEST_F(Cli, FailedConversionLeavesTheOutputAlone) {
   }
 }
 
+// Sub-processes nested the given number of levels, as JSON model text or as
+// BPMN document text.
+std::string nestedModelText(int levels) {
+  std::string text;
+  for (int level = 0; level < levels; ++level) text += R"({"elements":[{"id":"s","type":11,"childProcess":)";
+  text += "{}";
+  for (int level = 0; level < levels; ++level) text += "}]}";
+  return text;
+}
+std::string nestedDocumentText(int levels) {
+  std::string text = R"(<?xml version="1.0"?><bpmn:definitions xmlns:bpmn="m"><bpmn:process id="p">)";
+  for (int level = 0; level < levels; ++level) text += "<bpmn:subProcess id=\"s" + std::to_string(level) + "\">";
+  for (int level = 0; level < levels; ++level) text += "</bpmn:subProcess>";
+  return text + "</bpmn:process></bpmn:definitions>";
+}
+
+TEST_F(Cli, DeeplyNestedInputFailsWithAReportAndLeavesTheOutputAlone) {
+  struct Case {
+    const char* what;
+    std::string command, text, kind;
+  } const cases[] = {
+      {"model deeper than the reader takes", "export", nestedModelText(5000), "JsonParseError"},
+      {"model the reader takes but too deep to convert", "export", nestedModelText(320), "ModelTooDeep"},
+      {"document nested thousands deep", "import", nestedDocumentText(5000), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder.write("in", c.text);
+    folder.write("out", kPrevious);
+    const std::vector<std::string> before = folder.names();
+    const CliResult result = run({c.command, "in", "out"});
+    expectSomeReport(result);
+    if (!c.kind.empty()) {
+      EXPECT_EQ(result.err.rfind("lintavo-bpmn: " + c.kind + ": ", 0), 0u) << result.err;
+    }
+    EXPECT_LT(result.err.size(), 1000u);
+    expectOutputAsBefore("out", true, before);
+  }
+}
+
 TEST_F(Cli, ExportOntoItsOwnInputKeepsItWhenTheExportFails) {
   copy(fixture("malformed-model.json"), "m.json");
   const std::string original = folder.read("m.json");
@@ -186,6 +228,17 @@ TEST_F(Cli, ImportWritesTheModelWithoutLineEndOverAnEarlierOutput) {
   EXPECT_EQ(folder.names(), (std::vector<std::string>{"in.bpmn", "out.json"}));
 }
 
+TEST_F(Cli, FileNamesBeyondAsciiAreTakenAsWritten) {
+  const std::string input = "Bestellpr\xC3\xBC" "fung.bpmn";
+  const std::string model = "Ergebnis \xE5\x87\xBA\xE5\x8A\x9B.json";
+  const std::string document = "\xC3\xA9tape 2.bpmn";
+  copy(example("order-approval.bpmn"), input);
+  converts({"import", input, model});
+  converts({"export", model, document});
+  EXPECT_EQ(folder.read(document).rfind("<?xml", 0), 0u);
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{input, model, document}));
+}
+
 TEST_F(Cli, ImportThatListsProblemsInTheModelStillSucceeds) {
   copy(fixture("task-with-unknown-incoming-flow.bpmn"), "in.bpmn");
   converts({"import", "in.bpmn", "out.json"});
@@ -211,6 +264,7 @@ TEST_F(Cli, OutputThatCannotBeWrittenIsReportedAndLeftAlone) {
       {"taken", "FileNotWritable: Output file 'taken' is a folder"},
       {"no/such/out.bpmn", "FileNotWritable: Output file 'no/such/out.bpmn' cannot be created in its folder"},
       {"locked.bpmn", "FileNotWritable: Output file 'locked.bpmn' is read-only"},
+      {"", "FileNotWritable: Output file '' names no file"},
   };
   copy(example("order-approval.json"), "in.json");
   fs::create_directory(folder / "taken");

@@ -365,6 +365,7 @@ TEST(JsonReader, RejectsWithPositionAndPath) {
       {"NULL", "line 1, column 1, at $: the document holds null, not a model"},
       {"[]", "line 1, column 1, at $: expected an object at the root but found an array"},
       {"\xEF\xBB\xBF{}", "line 1, column 1, at $: expected an object at the root but found the string"},
+      {"\xEF\xBB\xBF{}", "which starts with a byte-order mark: the model file must be UTF-8 without one"},
       {"{} {}", "line 1, column 4, at $: unexpected text after the model"},
       {"{}// late comment", "line 1, column 3, at $: unexpected text after the model"},
       {")]}'{}", "line 1, column 1, at $: expected an object at the root but found the string \")\""},
@@ -411,6 +412,9 @@ TEST(JsonReader, RejectsWithPositionAndPath) {
       // A skipped value is still read for its syntax.
       {R"({"unknown":[1,{"a":}]})", "line 1, column 20, at $.unknown[1].a: expected a value"},
       {R"({"unknown":[1,2 3]})", "line 1, column 17, at $.unknown[1]: expected ',' or ']' after an array entry"},
+      // A long name is cut in the path as in quoted text.
+      {"{\"" + std::string(500, 'k') + "\":[1 2]}",
+       "line 1, column 508, at $." + std::string(60, 'k') + "...[0]: expected ',' or ']' after an array entry"},
   };
   for (const Case& c : cases) {
     EXPECT_THAT(readFailure(c.text), HasSubstr(c.message)) << "text: " << c.text;
@@ -434,6 +438,11 @@ TEST(JsonReader, BoundsTheNestingWithoutTouchingTheCallStack) {
   EXPECT_NO_THROW(readText(bound((limit - 1) / 3)));
   EXPECT_THAT(readFailure(bound(limit / 3 + 1)), HasSubstr("nested more than 1000 levels deep"));
 
+  // The report names both ends of a deep path, not every step of it.
+  const std::string deepFailure = readFailure(skipped(limit + 1));
+  EXPECT_THAT(deepFailure, HasSubstr("at $.x[0][0][0][0][0][0][0]...(984 more)...[0][0][0][0][0][0][0][0]: arrays"));
+  EXPECT_LT(deepFailure.size(), 200u);
+
   // Far deeper texts fail just as cleanly, unclosed or not.
   EXPECT_THAT(readFailure("{\"x\":" + repeated("[", 500000)), HasSubstr("nested more than"));
   EXPECT_THAT(readFailure(repeated(R"({"properties":)", 200000)), HasSubstr("nested more than"));
@@ -451,6 +460,9 @@ TEST(JsonReader, ReadsTheDateGrammar) {
       {"2024-05-01 T23:59:59.", {2024, 5, 1}},
       {"2024-05-01T", {2024, 5, 1}},
       {"2024-05-01Z", {2024, 5, 1}},
+      // Each field is exactly two digits wide, so the time may follow the day at once.
+      {"2024-05-0110:15", {2024, 5, 1}},
+      {"2024-05-0123:59:59.5Z", {2024, 5, 1}},
       {"2023-02-30", {2023, 2, 28}},
       {"2024-02-31", {2024, 2, 29}},
       {"1900-02-29", {1900, 2, 28}},
@@ -471,7 +483,8 @@ TEST(JsonReader, ReadsTheDateGrammar) {
       "12345-01-01", "-0000-01-01",     "+12345678901-01-01", "2024-00-10",       "2024-13-10",
       "2024-05-00", "2024-05-32",       "2024-05-01+02:00",  "2024-05-01T25:00",  "2024-05-01T10:60",
       "2024-05-01T10", "2024-05-01T10:15:61", "2024-05-01T10:15:30.1234567890", "2024-05-01ZZ",
-      "2024-05-01  10:15", "2024/05/01", " 2024-05-01",
+      "2024-05-01  10:15", "2024/05/01", " 2024-05-01", "2024-05-011", "2024-05-01T1015",
+      "2024-05-01T10:1530", "2024-05-0124:00",
   };
   for (const char* text : rejected) {
     EXPECT_THAT(readFailure(std::string(R"({"creation":")") + text + "\"}"), HasSubstr("is not a date"))

@@ -41,23 +41,18 @@ Numbers boundsOf(const std::string& text) {
   return {};
 }
 
-// The text of each BPMNDiagram element of a document.
-std::vector<std::string> diagramsOf(const std::string& document) {
-  std::vector<std::string> diagrams;
-  for (auto at = document.find("  <BPMNDiagram"); at != std::string::npos;
-       at = document.find("  <BPMNDiagram", at + 1)) {
-    const auto end = document.find("  </BPMNDiagram>", at);
-    diagrams.push_back(document.substr(at, end - at));
+// The label styles of a diagram's shape labels, then those of its edge
+// labels, in plane order.
+std::vector<std::string> labelStylesByOwner(const std::string& diagram) {
+  std::vector<std::string> shapes, edges;
+  std::string owner;
+  for (const std::string& line : splitLines(diagram)) {
+    const std::string tag = tagOf(line);
+    if (tag == "BPMNShape" || tag == "BPMNEdge") owner = tag;
+    if (tag == "BPMNLabel") (owner == "BPMNShape" ? shapes : edges).push_back(attributeOf(line, "labelStyle"));
   }
-  return diagrams;
-}
-
-std::vector<std::string> valuesOf(const std::string& text, const std::string& tag, const std::string& attribute) {
-  std::vector<std::string> values;
-  for (const std::string& line : splitLines(text)) {
-    if (tagOf(line) == tag) values.push_back(attributeOf(line, attribute));
-  }
-  return values;
+  shapes.insert(shapes.end(), edges.begin(), edges.end());
+  return shapes;
 }
 
 }  // namespace
@@ -67,6 +62,7 @@ TEST(WayPointTest, EndsAreDrawnFromTheHandleOfEachShapeFamily) {
     const char* desc;
     int type, x, y, width, height, handle;
     Numbers point;
+    bool atTarget = false;  // the element is the end of the connection, not its start
   } cases[] = {
       {"task left", Codes::TASK, 10, 20, 100, 60, 0, {10, 50}},
       {"task right", Codes::TASK, 10, 20, 100, 60, 1, {110, 50}},
@@ -82,6 +78,9 @@ TEST(WayPointTest, EndsAreDrawnFromTheHandleOfEachShapeFamily) {
       {"data store at its fixed size", Codes::DATA_STORAGE, 0, 0, 10, 10, 1, {0, 25}},
       {"pool keeps the stored end", Codes::POOL, 0, 0, 600, 300, 99, {123, 456}},
       {"lane is task-like", Codes::LANE, 0, 0, 600, 100, 2, {300, 0}},
+      {"pool at the end keeps the stored end", Codes::POOL, 0, 0, 600, 300, 3, {321, 654}, true},
+      {"task at the end", Codes::TASK, 10, 20, 100, 60, 3, {60, 80}, true},
+      {"event at the end", Codes::START, 0, 0, 40, 40, 1, {0, 20}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.desc);
@@ -91,11 +90,14 @@ TEST(WayPointTest, EndsAreDrawnFromTheHandleOfEachShapeFamily) {
     JSONElement& end = addElement(model, "X", c.type, c.x, c.y, c.width, c.height);
     if (c.type == Codes::LANE) end.poolId = "P";
     addElement(model, "B", Codes::TASK, 500, 500, 100, 60);
-    JSONBinding& binding = addBinding(model, "X", "B");
-    binding.fromHandle = c.handle;
+    JSONBinding& binding = c.atTarget ? addBinding(model, "B", "X") : addBinding(model, "X", "B");
+    // Distinct stored coordinates at both ends: only a pool end reads its own.
     binding.fromX = 123;
     binding.fromY = 456;
-    binding.toHandle = 0;
+    binding.toX = c.atTarget ? 321 : 777;
+    binding.toY = c.atTarget ? 654 : 888;
+    binding.fromHandle = c.atTarget ? 0 : c.handle;
+    binding.toHandle = c.atTarget ? c.handle : 0;
     binding.points->push_back(std::make_unique<JSONPoint>(7, 8));
     binding.points->push_back(std::make_unique<JSONPoint>(-9, 10));
     ExportRun run(model);
@@ -106,8 +108,14 @@ TEST(WayPointTest, EndsAreDrawnFromTheHandleOfEachShapeFamily) {
       end.width = c.width;
     }
     run.exporter().diagramExporter.exportEdge(binding, "      ");
-    Numbers expected = c.point;
-    expected.insert(expected.end(), {7, 8, -9, 10, 500, 530});
+    Numbers expected;
+    if (c.atTarget) {
+      expected = {500, 530, 7, 8, -9, 10};
+      expected.insert(expected.end(), c.point.begin(), c.point.end());
+    } else {
+      expected = c.point;
+      expected.insert(expected.end(), {7, 8, -9, 10, 500, 530});
+    }
     EXPECT_EQ(wayPointsOf(run.take()), expected);
   }
 }
@@ -362,6 +370,8 @@ TEST(DiagramTest, LabelStylesBelongToTheDiagramThatDrawsTheirLabels) {
     const auto styles = valuesOf(diagram, "BPMNLabelStyle", "id");
     EXPECT_EQ(std::multiset<std::string>(labels.begin(), labels.end()),
               std::multiset<std::string>(styles.begin(), styles.end()));
+    // The styles of element labels come before those of connection labels.
+    EXPECT_EQ(styles, labelStylesByOwner(diagram));
   }
   // Two named tasks and a labelled connection in each; the sub-processes have no name.
   EXPECT_EQ(valuesOf(diagrams[0], "BPMNLabel", "labelStyle").size(), 3u);

@@ -569,6 +569,12 @@ TEST(BPMNExporterBoundaryTest, EventWithoutWrittenHostIsLeftOut) {
          JSONElement& sub = addElement(m, "S", 23, 0, 0, 300, 200);
          addElement(addChildModel(sub, "c"), "E", 14, 20, 50).attachedToId = "ghost";
        }},
+      {"connected to a task, so that the task must not list the flows", [](JSONProcess& m) {
+         addElement(m, "T", 1, 200, 0).name = "T";
+         addElement(m, "E", 14, 0, 0).attachedToId = "nobody";
+         addBinding(m, "E", "T");
+         addBinding(m, "T", "E");
+       }},
       {"lane flowNodeRef of an event whose host is missing", [](JSONProcess& m) {
          addElement(m, "P", 7, 0, 0, 600, 200);
          JSONElement& lane = addElement(m, "L", 8, 25, 0, 575, 200);
@@ -761,6 +767,11 @@ TEST(BPMNExporterFailureTest, BrokenModelsFailCleanly) {
          addBinding(m, "A", "A");
        }, true},
       {"node without options", [](JSONProcess& m) { addElement(m, "A", 1, 0, 0).options.reset(); }, false},
+      {"node without a name", [](JSONProcess& m) { addElement(m, "A", 1, 0, 0).name.reset(); }, false},
+      {"annotation without a name, which it never writes", [](JSONProcess& m) {
+         addElement(m, "A", 94, 0, 0).name.reset();
+       }, false},
+      {"node without an info", [](JSONProcess& m) { addElement(m, "A", 93, 0, 0).info.reset(); }, false},
       {"node without a loop marker", [](JSONProcess& m) { addElement(m, "A", 1, 0, 0).options->loop.reset(); },
        false},
       {"start event without noInterrupt", [](JSONProcess& m) {
@@ -833,6 +844,77 @@ TEST(BPMNExporterProcessTest, NodeInOverlappingPoolsIsWrittenOnce) {
   EXPECT_EQ(countOf(document, "<userTask "), 1);
   EXPECT_EQ(countOf(document, "<boundaryEvent "), 1);
   EXPECT_NE(processBody(document, 1).find("name=\"shared\""), std::string::npos);
+}
+
+// Which process an element goes to follows from the boxes of the pools, not
+// from ids that several pools share or that a pool lacks; and no element is
+// written twice.
+TEST(BPMNExporterProcessTest, EveryElementIsWrittenOnceInThePoolThatHoldsIt) {
+  struct Placed {
+    std::string name;
+    int process;  // 0 the main process, n the n-th pool's
+  };
+  struct Row {
+    const char* description;
+    std::function<void(JSONProcess&)> build;
+    std::vector<Placed> placed;
+  };
+  const Row rows[] = {
+      {"pool without an id",
+       [](JSONProcess& m) {
+         addElement(m, "", 7, 0, 0, 600, 200);
+         addElement(m, "T", 1, 100, 50).name = "inside";
+         addElement(m, "B", 14, 120, 90, 40, 40).attachedToId = "T";
+         m.elements->back()->name = "timer";
+         addElement(m, "O", 1, 100, 500).name = "outside";
+         addBinding(m, "T", "O");
+       },
+       {{"inside", 1}, {"timer", 1}, {"outside", 0}}},
+      {"pool whose id is absent",
+       [](JSONProcess& m) {
+         addElement(m, "", 7, 0, 0, 600, 200).id.reset();
+         addElement(m, "T", 1, 100, 50).name = "inside";
+       },
+       {{"inside", 1}}},
+      {"two pools sharing an id",
+       [](JSONProcess& m) {
+         addElement(m, "P", 7, 0, 0, 600, 200);
+         addElement(m, "P", 7, 0, 300, 600, 200);
+         addElement(m, "T1", 1, 100, 50).name = "first";
+         addElement(m, "T2", 1, 100, 350).name = "second";
+         addBinding(m, "T1", "T1");
+       },
+       {{"first", 1}, {"second", 2}}},
+      {"lane of two pools sharing an id goes with the pool its id finds",
+       [](JSONProcess& m) {
+         addElement(m, "P", 7, 0, 0, 600, 200);
+         addElement(m, "P", 7, 0, 300, 600, 200);
+         JSONElement& lane = addElement(m, "L", 8, 0, 0, 0, 200);
+         lane.name = "lane";
+         lane.poolId = "P";
+         lane.sequence = 0;
+       },
+       {{"lane", 2}}},
+      {"attached group is a boundary event only",
+       [](JSONProcess& m) {
+         addElement(m, "T", 1, 0, 0).name = "host";
+         addElement(m, "G", 95, 10, 40, 100, 100).attachedToId = "T";
+         m.elements->back()->name = "group";
+       },
+       {{"host", 0}, {"group", 0}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.description);
+    JSONProcess model;
+    row.build(model);
+    std::string document = exportChecked(model);
+    for (const Placed& placed : row.placed) {
+      SCOPED_TRACE(placed.name);
+      std::string attribute = "name=\"" + placed.name + "\"";
+      EXPECT_EQ(countOf(semanticPart(document), attribute), 1);
+      EXPECT_EQ(countOf(processBody(document, placed.process), attribute), 1);
+    }
+  }
 }
 
 TEST(BPMNExporterFailureTest, WriterFailureIsReported) {

@@ -47,6 +47,12 @@ TEST(FlowKindTest, BindingIsWrittenByTheKindsAndPoolsOfItsEnds) {
        "messageFlow", "collaboration"},
       {"poolIds of two pools, both placed in the first", {Codes::TASK, 1010, 10, "P1"},
        {Codes::TASK, 1200, 10, "P2"}, "messageFlow", "collaboration"},
+      {"a poolId and a place in that pool", {Codes::TASK, 1010, 10, "P1"}, {Codes::TASK, 1200, 10, ""},
+       "sequenceFlow", "process"},
+      {"a poolId that names nothing falls back to the place", {Codes::TASK, 1010, 610, "gone"},
+       {Codes::TASK, 1200, 610, ""}, "sequenceFlow", "process"},
+      {"a poolId of another pool than the place of the other end", {Codes::TASK, 1010, 10, "P2"},
+       {Codes::TASK, 1200, 10, ""}, "messageFlow", "collaboration"},
       {"pool shape to task", {Codes::POOL, 1000, 0, ""}, {Codes::TASK, 10, 10, ""}, "messageFlow",
        "collaboration"},
       {"data object to data object", {Codes::DATA_OBJECT, 10, 10, ""}, {Codes::DATA_INPUT, 100, 10, ""},
@@ -84,6 +90,95 @@ TEST(FlowKindTest, BindingIsWrittenByTheKindsAndPoolsOfItsEnds) {
     auto found = run.exporter().bindingIds.find(&binding);
     const std::string id = found == run.exporter().bindingIds.end() ? "" : found->second;
     EXPECT_EQ(placeOf(document, id), std::make_pair(std::string(c.tag), std::string(c.parent)));
+  }
+}
+
+// A node inside a sub-process has coordinates of its own model: it belongs
+// to the pool that holds its outermost sub-process, wherever its own
+// coordinates would place it.
+TEST(FlowKindTest, NestedNodeBelongsToThePoolOfItsOutermostSubprocess) {
+  struct Case {
+    const char* desc;
+    int depth;          // sub-process levels around the nested node
+    const char* other;  // the root node at the other end
+    const char* tag;
+  } cases[] = {
+      {"one level, other pool", 1, "B", "messageFlow"},
+      {"two levels, other pool", 2, "B", "messageFlow"},
+      {"two levels, outside the pools", 2, "O", "messageFlow"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.desc);
+    JSONProcess model;
+    addElement(model, "P1", Codes::POOL, 0, 0, 600, 400);
+    addElement(model, "P2", Codes::POOL, 0, 500, 600, 400);
+    addElement(model, "B", Codes::TASK, 100, 600, 90, 60);
+    addElement(model, "O", Codes::TASK, 2000, 2000, 90, 60);
+    JSONProcess* level = &model;
+    for (int d = 0; d < c.depth; ++d) {
+      const std::string id = "S" + std::to_string(d);
+      // Only the outermost lies in P1; the inner one sits where P2 would be.
+      JSONElement& sub = d == 0 ? addElement(*level, id, Codes::SUBPROCESS_EMBEDDED, 100, 100, 300, 200)
+                                : addElement(*level, id, Codes::SUBPROCESS_EMBEDDED, 10, 550, 300, 200);
+      level = &addChildModel(sub);
+    }
+    // By its own coordinates the nested node lies in P2.
+    addElement(*level, "N", Codes::TASK, 20, 600, 90, 60);
+    JSONBinding& binding = addBinding(model, "N", c.other);
+    ExportRun run(model);
+    run.exporter().exportProcess();
+    const std::string document = run.take();
+    EXPECT_EQ(xmlcheck::documentProblems(document), std::vector<std::string>{});
+    EXPECT_EQ(placeOf(document, run.exporter().getId(binding)),
+              std::make_pair(std::string(c.tag), std::string("collaboration")));
+  }
+}
+
+// An end that the document leaves out would make the connection name nothing.
+TEST(FlowKindTest, ConnectionToAnElementLeftOutOfTheDocumentIsWrittenNowhere) {
+  struct Case {
+    const char* desc;
+    void (*build)(JSONProcess&);
+    const char* from;
+    const char* to;
+  } cases[] = {
+      {"boundary event without host", [](JSONProcess& m) {
+         addElement(m, "X", Codes::TIMER, 300, 0, 40, 40).attachedToId = "nobody";
+       }, "T", "X"},
+      {"lane of no pool", [](JSONProcess& m) { addElement(m, "X", Codes::LANE, 0, 300, 400, 100); }, "T", "X"},
+      {"data of a call activity's model", [](JSONProcess& m) {
+         JSONElement& call = addElement(m, "C", Codes::SUBPROCESS, 0, 300, 90, 60);
+         addElement(addChildModel(call), "X", Codes::DATA_OBJECT, 0, 0, 40, 50);
+       }, "X", "T"},
+      {"task of a call activity's model", [](JSONProcess& m) {
+         JSONElement& call = addElement(m, "C", Codes::SUBPROCESS, 0, 300, 90, 60);
+         addElement(addChildModel(call), "X", Codes::TASK, 0, 0, 90, 60);
+       }, "T", "X"},
+      {"annotation to a lane of no pool", [](JSONProcess& m) {
+         addElement(m, "X", Codes::LANE, 0, 300, 400, 100);
+         addElement(m, "A", Codes::ANNOTATION, 500, 0, 100, 60);
+       }, "A", "X"},
+      {"pool inside a sub-process body", [](JSONProcess& m) {
+         JSONElement& sub = addElement(m, "S", Codes::SUBPROCESS_EMBEDDED, 0, 300, 400, 300);
+         JSONProcess& body = addChildModel(sub);
+         addElement(body, "N", Codes::TASK, 10, 10, 90, 60);
+         addElement(body, "X", Codes::POOL, 10, 100, 300, 100);
+         addBinding(body, "N", "X");
+       }, "T", "X"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.desc);
+    JSONProcess model;
+    addElement(model, "T", Codes::TASK, 0, 0, 90, 60);
+    c.build(model);
+    addBinding(model, c.from, c.to);
+    ExportRun run(model);
+    run.exporter().exportProcess();
+    const std::string document = run.take();
+    EXPECT_EQ(xmlcheck::documentProblems(document), std::vector<std::string>{});
+    // Neither the root connection nor one inside a body is written or drawn.
+    EXPECT_EQ(run.exporter().writtenBindings.size(), 0u);
+    EXPECT_EQ(countOf(document, "<BPMNEdge"), 0);
   }
 }
 

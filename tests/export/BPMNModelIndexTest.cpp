@@ -108,3 +108,100 @@ TEST(BPMNModelIndexTest, RefusesBrokenTrees) {
   addElement(untyped, "A", 1, 0, 0).type.reset();
   EXPECT_THROW(BPMNModelIndex{untyped}, LintavoError);
 }
+
+// The look-up table is filled from every model of the tree: a thousand ids,
+// absent ids and ids that only nested models hold answer as getTaskById does.
+TEST(BPMNModelIndexTest, LookUpByIdOverTheWholeTree) {
+  std::string text = "{\"elements\":[";
+  for (int i = 0; i < 1000; ++i) text += "{\"id\":\"E" + std::to_string(i) + "\",\"type\":1},";
+  text += "{\"id\":null,\"type\":1},{\"id\":\"S\",\"type\":23,\"childProcess\":{\"elements\":["
+          "{\"id\":\"E5\",\"type\":1},{\"id\":\"only-inside\",\"type\":1},{\"id\":null,\"type\":1}]}}]}";
+  std::unique_ptr<JSONProcess> model = JSONProcess::from(text);
+  std::unique_ptr<JSONProcess> withoutAbsent = JSONProcess::from("{\"elements\":[{\"id\":\"A\",\"type\":1}]}");
+  BPMNModelIndex index(*model);
+  std::vector<Text> ids = {std::nullopt, std::string("only-inside"), std::string("E5"), std::string("missing"),
+                           std::string(""), std::string("E1000")};
+  for (int i = 0; i < 1000; i += 7) ids.push_back("E" + std::to_string(i));
+  for (const Text& id : ids) {
+    SCOPED_TRACE(id.value_or("(absent)"));
+    EXPECT_EQ(index.findElement(id), model->getTaskById(id));
+  }
+  EXPECT_NE(index.findElement(std::nullopt), nullptr);
+  EXPECT_EQ(BPMNModelIndex(*withoutAbsent).findElement(std::nullopt), nullptr);
+}
+
+// A pool or lane holds what lies in its own box, also when it has no id or
+// shares its id with another pool; other elements keep the model's rule.
+TEST(BPMNModelIndexTest, PoolsAndLanesHoldWhatLiesInTheirOwnBox) {
+  JSONProcess model;
+  JSONElement& nameless = addElement(model, "", 7, 0, 0, 100, 100);
+  JSONElement& first = addElement(model, "P", 7, 200, 0, 100, 100);
+  JSONElement& second = addElement(model, "P", 7, 400, 0, 100, 100);
+  JSONElement& lane = addElement(model, "L", 8, 0, 0, 100, 100);
+  JSONElement& inNameless = addElement(model, "a", 1, 10, 10);
+  JSONElement& inFirst = addElement(model, "b", 1, 210, 10);
+  JSONElement& inSecond = addElement(model, "c", 1, 410, 10);
+  JSONElement& task = addElement(model, "", 1, -10, -10, 600, 300);
+  BPMNModelIndex index(model);
+  EXPECT_EQ(index.tasksInside(nameless), std::vector<JSONElement*>{&inNameless});
+  EXPECT_EQ(index.tasksInside(first), std::vector<JSONElement*>{&inFirst});
+  EXPECT_EQ(index.tasksInside(second), std::vector<JSONElement*>{&inSecond});
+  EXPECT_EQ(index.tasksInside(lane), std::vector<JSONElement*>{&inNameless});
+  EXPECT_TRUE(index.tasksInside(task).empty());
+  addBinding(model, "a", "a");
+  addBinding(model, "b", "b");
+  BPMNModelIndex relinked(model);
+  EXPECT_EQ(relinked.bindingsInside(nameless).size(), 1u);
+  EXPECT_EQ(relinked.bindingsInside(first).size(), 1u);
+  EXPECT_TRUE(relinked.bindingsInside(second).empty());
+}
+
+// The packed scan fails where isInside would: on an element without a corner
+// coordinate it compares, or without a type once it lies inside.
+TEST(BPMNModelIndexTest, ContainmentScanFailsLikeIsInside) {
+  struct Row {
+    const char* description;
+    void (*breakIt)(JSONElement&);
+    bool fails;
+  };
+  const Row rows[] = {
+      {"no x", [](JSONElement& e) { e.x.reset(); }, true},
+      {"no y", [](JSONElement& e) { e.y.reset(); }, true},
+      {"no y, but left of the box", [](JSONElement& e) {
+         e.y.reset();
+         e.x = -50;
+       }, false},
+      {"no width or height of its own", [](JSONElement& e) {
+         e.width.reset();
+         e.height.reset();
+       }, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.description);
+    JSONProcess model;
+    JSONElement& pool = addElement(model, "P", 7, 0, 0, 100, 100);
+    row.breakIt(addElement(model, "T", 1, 10, 10));
+    BPMNModelIndex index(model);
+    if (row.fails) {
+      EXPECT_THROW(index.tasksInside(pool), LintavoError);
+    } else {
+      EXPECT_NO_THROW(index.tasksInside(pool));
+    }
+  }
+  // Root elements are typed before any scan; inside a body the type is read
+  // only for an element whose corner lies in the box.
+  for (int x : {10, 500}) {
+    SCOPED_TRACE("untyped element at x " + std::to_string(x));
+    JSONProcess model;
+    JSONElement& sub = addElement(model, "S", 23, 0, 0, 100, 100);
+    JSONProcess& body = addChildModel(sub, "c");
+    JSONElement& lane = addElement(body, "L", 8, 0, 0, 100, 100);
+    addElement(body, "U", 1, x, 10).type.reset();
+    BPMNModelIndex index(model);
+    if (x == 10) {
+      EXPECT_THROW(index.tasksInside(lane), LintavoError);
+    } else {
+      EXPECT_TRUE(index.tasksInside(lane).empty());
+    }
+  }
+}

@@ -1,6 +1,7 @@
 // ExportAcceptanceTest.cpp - whole exported documents: sound XML, unique ids, no dangling references, schema-valid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include "data/JSONAttribute.h"
 #include "data/JSONPoint.h"
 #include "errors/ExceptionHandler.h"
+#include "errors/LintavoError.h"
 #include "importer/BPMNImporter.h"
 #include "export/ExportTestModel.h"
 #include "export/XmlCheck.h"
@@ -122,6 +124,35 @@ std::unique_ptr<JSONProcess> importFixture(const std::string& name) {
   return BPMNImporter::importProcess(in, handler);
 }
 
+// Every fixture of the suite that reads as a model: BPMN documents through
+// the import, JSON models directly. Ones that fail to read are left out.
+std::vector<std::pair<std::string, std::unique_ptr<JSONProcess>>> readableFixtures() {
+  std::vector<std::filesystem::path> paths;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(LINTAVO_FIXTURES)) {
+    const auto extension = entry.path().extension();
+    if (entry.is_regular_file() && (extension == ".bpmn" || extension == ".json")) paths.push_back(entry.path());
+  }
+  std::sort(paths.begin(), paths.end());
+  std::vector<std::pair<std::string, std::unique_ptr<JSONProcess>>> models;
+  for (const auto& path : paths) {
+    std::ifstream in(path, std::ios::binary);
+    try {
+      std::unique_ptr<JSONProcess> model;
+      if (path.extension() == ".bpmn") {
+        RethrowingHandler handler;
+        model = BPMNImporter::importProcess(in, handler);
+      } else {
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        model = JSONProcess::from(text);
+      }
+      if (model) models.emplace_back(std::filesystem::relative(path, LINTAVO_FIXTURES).generic_string(), std::move(model));
+    } catch (const std::exception&) {
+      // Fixtures of failing reads.
+    }
+  }
+  return models;
+}
+
 bool xmllintAvailable() {
 #ifdef _WIN32
   return std::system("xmllint --version >NUL 2>&1") == 0;
@@ -206,5 +237,73 @@ TEST(ExportAcceptanceTest, ImportedCollaborationComesBackWithItsMessageFlowsAndD
   EXPECT_EQ(countOf(document, "<BPMNDiagram "), 2);
   if (xmllintAvailable()) {
     EXPECT_EQ(schemaProblems("roundtrip", document), "");
+  }
+}
+
+// Documents as modelling tools write them, imported and exported again: each
+// kind of connection comes back in its number, every diagram lists exactly
+// the label styles of its own labels, and the document is sound.
+TEST(ExportAcceptanceTest, ToolDocumentsComeBackWithEveryKindOfConnection) {
+  struct Count {
+    const char* tag;
+    int expected;
+  };
+  struct Case {
+    const char* fixture;
+    std::vector<Count> counts;
+    // Whether the OMG schema accepts the result; where it does not, the
+    // reason is a place where the maker's format itself departs from it.
+    bool schemaValid;
+  } cases[] = {
+      // bpmn: prefix, lanes, a collapsed pool, data, annotations, a group and
+      // message flows from a task, a pool and a task inside a sub-process.
+      // Its marked gateway gets the maker's block, and its sub-process an
+      // annotation among the nodes: both outside the schema.
+      {"bpmn-prefixed-lanes-data-and-collapsed-pool.bpmn",
+       {{"<messageFlow ", 4}, {"<sequenceFlow ", 10}, {"<association ", 2}, {"<dataInputAssociation ", 2},
+        {"<dataOutputAssociation ", 1}, {"<group ", 1}, {"<boundaryEvent ", 1}, {"<BPMNDiagram ", 2},
+        {"<BPMNEdge ", 19}, {"<BPMNShape ", 24}},
+       false},
+      // Bizagi: its extensions, lanes, an expanded sub-process, and a message
+      // flow between tasks of two pools.
+      {"bizagi-task-to-task-message-flow.bpmn",
+       {{"<messageFlow ", 1}, {"<sequenceFlow ", 8}, {"<BPMNDiagram ", 2}, {"<BPMNEdge ", 9}, {"<lane ", 2}},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    std::unique_ptr<JSONProcess> model = importFixture(c.fixture);
+    ASSERT_TRUE(model);
+    const std::string document = exportText(*model);
+    EXPECT_EQ(xmlcheck::documentProblems(document), std::vector<std::string>{});
+    for (const Count& count : c.counts) EXPECT_EQ(countOf(document, count.tag), count.expected) << count.tag;
+    for (const std::string& diagram : diagramsOf(document)) {
+      auto labels = valuesOf(diagram, "BPMNLabel", "labelStyle");
+      auto styles = valuesOf(diagram, "BPMNLabelStyle", "id");
+      std::sort(labels.begin(), labels.end());
+      std::sort(styles.begin(), styles.end());
+      EXPECT_EQ(labels, styles);
+    }
+    if (c.schemaValid && xmllintAvailable()) {
+      EXPECT_EQ(schemaProblems(c.fixture, document), "");
+    }
+  }
+}
+
+// Whatever the suite can read, the export writes as a sound document or
+// refuses with an error; it never writes a document that names nothing.
+TEST(ExportAcceptanceTest, EveryReadableFixtureExportsASoundDocument) {
+  const auto models = readableFixtures();
+  EXPECT_GE(models.size(), 20u);
+  for (const auto& [name, model] : models) {
+    SCOPED_TRACE(name);
+    std::string document;
+    try {
+      document = exportText(*model);
+    } catch (const LintavoError& error) {
+      ADD_FAILURE() << "export failed: " << error.kind() << ": " << error.what();
+      continue;
+    }
+    EXPECT_EQ(xmlcheck::documentProblems(document), std::vector<std::string>{});
   }
 }

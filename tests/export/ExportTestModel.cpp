@@ -100,4 +100,22 @@ int countOf(std::string_view text, std::string_view piece) {
   return count;
 }
 
+std::vector<std::string> diagramsOf(const std::string& document) {
+  std::vector<std::string> diagrams;
+  for (auto at = document.find("  <BPMNDiagram"); at != std::string::npos;
+       at = document.find("  <BPMNDiagram", at + 1)) {
+    const auto end = document.find("  </BPMNDiagram>", at);
+    diagrams.push_back(document.substr(at, end - at));
+  }
+  return diagrams;
+}
+
+std::vector<std::string> valuesOf(const std::string& text, const std::string& tag, const std::string& attribute) {
+  std::vector<std::string> values;
+  for (const std::string& line : splitLines(text)) {
+    if (tagOf(line) == tag) values.push_back(attributeOf(line, attribute));
+  }
+  return values;
+}
+
 }  // namespace exporttest

@@ -49,5 +49,9 @@ int findLine(const std::vector<std::string>& lines, std::string_view attribute, 
 std::string enclosingTag(const std::vector<std::string>& lines, int index);
 // How often the text occurs.
 int countOf(std::string_view text, std::string_view piece);
+// The text of each BPMNDiagram element of a document, in document order.
+std::vector<std::string> diagramsOf(const std::string& document);
+// The values of one attribute on the start tags of one element, in order.
+std::vector<std::string> valuesOf(const std::string& text, const std::string& tag, const std::string& attribute);
 
 }  // namespace exporttest

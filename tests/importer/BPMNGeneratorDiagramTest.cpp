@@ -17,10 +17,6 @@ namespace {
 
 using namespace generatortest;
 
-void addWayPoints(BPMNContext::EdgeContext& edge, std::initializer_list<std::pair<int, int>> wayPoints) {
-  for (auto [x, y] : wayPoints) edge.getWayPoints().emplace_back(x, y);
-}
-
 struct Box {
   int type, x, y, width, height;
 };

@@ -271,6 +271,15 @@ TEST(BPMNGeneratorTest, ValidationMessages) {
        },
        {"Boundary Event 'BE' is not attached to any element.",
         "Boundary Event 'null' is not attached to any element."}},
+      {"boundary event inside a sub-process whose host is not there",
+       [](BPMNContext& c) {
+         auto& p = c.addProcessContext("P");
+         p.addTask("Sub", "", 23);
+         auto& s = p.addSubProcess("Sub");
+         s.addTask("Inner", "", 1, "", false);
+         s.addTask("Lost", "", 107, "Outside", true);
+       },
+       {"Boundary Event 'Lost' is not attached to any element."}},
       {"flow without ends",
        [](BPMNContext& c) {
          auto& p = c.addProcessContext("P");
@@ -460,6 +469,70 @@ TEST(BPMNGeneratorTest, LongChainsAndManyNodesGenerateQuickly) {
   EXPECT_EQ(model->bindings->size(), static_cast<std::size_t>(nodes - 1));
   EXPECT_TRUE(errors(*model).empty());
   EXPECT_EQ(binding(*model, "F7").toHandle, 0);
+  // Generous for sanitizer builds; a quadratic pass takes far longer.
+  EXPECT_LT(seconds, 10.0);
+}
+
+// An id repeated in several sub-processes names the first holder in
+// depth-first order, however often and from wherever it is looked up.
+TEST(BPMNGeneratorTest, RepeatedInnerIdsNameTheFirstHolderDepthFirst) {
+  BPMNContext context;
+  auto& process = context.addProcessContext("P");
+  process.addTask("Outer", "", 23);
+  process.addSubProcess("Outer").addTask("Inner", "", 23, "", false);
+  process.addSubProcess("Inner").addTask("x", "deep", 1, "", false);
+  process.addTask("Later", "", 23);
+  auto& later = process.addSubProcess("Later");
+  later.addTask("x", "later", 1, "", false);
+  later.addTask("y", "", 1, "", false);
+  later.addBinding("F", "", "x", "y");
+  auto& plane = context.addDiagramContext("D").addPlane("Plane", "P");
+  plane.addShape("SX", "x").setBounds(10, 20, 30, 40);
+  context.getDiagram().begin()->second->addPlane("Again", "P").addShape("SX2", "x").setBounds(50, 60, 70, 80);
+
+  auto model = generate(context);
+  const JSONProcess& inner = *element(*element(*model, "Outer").childProcess, "Inner").childProcess;
+  const JSONProcess& laterModel = *element(*model, "Later").childProcess;
+  EXPECT_EQ(geometry(element(inner, "x")), std::vector<Int>({50, 60, 70, 80}));
+  EXPECT_EQ(geometry(element(laterModel, "x")), std::vector<Int>({0, 0, 0, 0}));
+  EXPECT_EQ(bindingIds(laterModel), std::vector<std::string>{"F"});
+}
+
+TEST(BPMNGeneratorTest, ManyRepeatedInnerIdsAndFoldedPoolsGenerateQuickly) {
+  BPMNContext context;
+  auto& process = context.addProcessContext("P");
+  auto& diagram = context.addDiagramContext("D");
+  auto& plane = diagram.addPlane("Plane", "P");
+  // Copied sub-processes that all reuse the same inner ids.
+  const int subs = 20000;
+  for (int i = 0; i < subs; ++i) {
+    const std::string id = numbered("Sub", i);
+    process.addTask(id, "", 23);
+    auto& sub = process.addSubProcess(id);
+    sub.addTask("a", "", 1, "", false);
+    sub.addTask("b", "", 1, "", false);
+    sub.addBinding(numbered("f", i), "", "a", "b");
+    addWayPoints(plane.addEdge(numbered("E", i), numbered("f", i)), {{0, 0}, {5, 5}});
+  }
+  // Pools drawn in one diagram and folded to nothing in another.
+  auto& collaboration = context.addColaborationContext("C", "");
+  auto& sized = diagram.addPlane("Sized", "C");
+  auto& folded = diagram.addPlane("Folded", "C");
+  const int pools = 40000;
+  for (int i = 0; i < pools; ++i) {
+    const std::string id = numbered("Pool", i);
+    collaboration.addParticipantContext(id, "", std::nullopt);
+    sized.addShape("S" + id, id).setBounds(0, i * 100, 600, 100);
+    folded.addShape("F" + id, id).setBounds(0, 0, 0, 0);
+  }
+  const auto started = std::chrono::steady_clock::now();
+  auto model = generate(context);
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_EQ(model->elements->size(), static_cast<std::size_t>(subs));
+  // Only the first flow between the two ids is kept.
+  EXPECT_EQ(bindingIds(*element(*model, "Sub0").childProcess), std::vector<std::string>{"f0"});
+  EXPECT_EQ(model->elementsIdMap.count(std::string("Pool7")), 0u);
+  EXPECT_EQ(errors(*model).size(), static_cast<std::size_t>(subs - 1));
   // Generous for sanitizer builds; a quadratic pass takes far longer.
   EXPECT_LT(seconds, 10.0);
 }

@@ -123,6 +123,31 @@ TEST(BPMNImporterFailureTest, DeeplyNestedOtherElementsParse) {
   EXPECT_EQ(node(process(result).getTasks(), "T").element->info, "own");
 }
 
+TEST(BPMNImporterFailureTest, VeryLongAttributeValuesParseQuickly) {
+  // A value cut across many parser feeds is rescanned with each one.
+  const std::string name(40 * 1024 * 1024, 'n');
+  const auto start = std::chrono::steady_clock::now();
+  ParseResult result = parseText(inProcess("<task id='T' name='" + name + "'/>"));
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(node(process(result).getTasks(), "T").element->name, std::string(80, 'n'));
+  EXPECT_LT(elapsed, std::chrono::seconds(10));
+}
+
+TEST(BPMNImporterFailureTest, BoundaryEventsOnARepeatedHostIdParseQuickly) {
+  constexpr int kCount = 5000;
+  std::string body = "<subProcess id='S'>";
+  for (int i = 0; i < kCount; ++i) body += "<task id='Host'/>";
+  for (int i = 0; i < kCount; ++i) body += "<boundaryEvent id='B" + std::to_string(i) + "' attachedToRef='Host'/>";
+  body += "</subProcess>";
+  const auto start = std::chrono::steady_clock::now();
+  ParseResult result = parseText(inProcess(body));
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  const Ctx::SubProcessContext& sub = node(process(result).getSubs(), "S");
+  EXPECT_EQ(sub.getTasks().size(), static_cast<std::size_t>(kCount + 1));
+  EXPECT_EQ(node(sub.getTasks(), "B4999").getAttachedRef(), "Host");
+  EXPECT_LT(elapsed, std::chrono::seconds(3));
+}
+
 TEST(BPMNImporterFailureTest, DeclaredAndMarkedEncodingsAreDecoded) {
   const std::string latin1 =
       "<?xml version='1.0' encoding='ISO-8859-1'?><definitions><process id='P'>"

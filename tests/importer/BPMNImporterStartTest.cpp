@@ -128,8 +128,10 @@ TEST(BPMNImporterStartTest, DataObjectsAndTheirReferencesPairUpInEitherOrder) {
   Ctx::ProcessContext& p = process(result);
   // One node per reference, whichever came first; the data object itself
   // gives way to its references.
-  EXPECT_EQ(keys(p.getTasks()), (std::vector<std::string>{"StoreRef", "LateStoreRef", "NoStore", "RefBefore",
-                                                          "RefBefore2", "RefBefore3", "RefAfter", "RefAfter2", "Sub"}));
+  EXPECT_EQ(keys(p.getTasks()),
+            (std::vector<std::string>{"StoreRef", "LateStoreRef", "NoStore", "NamedStoreRef", "RenamedStoreRef",
+                                      "RefBefore", "RefBefore2", "NamedBefore", "RefBefore3", "RefAfter", "RefAfter2",
+                                      "NamedAfter", "Sub", "ToolRef"}));
   struct Case {
     const char* id;
     const char* name;
@@ -144,6 +146,12 @@ TEST(BPMNImporterStartTest, DataObjectsAndTheirReferencesPairUpInEitherOrder) {
       {"RefBefore3", "Invoice", 93, "Paper copy"},
       {"RefAfter", "Order", 37, "All orders"},
       {"RefAfter2", "Order", 37, "All orders"},
+      // A reference's own name wins over the name of what it refers to.
+      {"NamedStoreRef", "Ledger", 91, ""},
+      {"RenamedStoreRef", "CRM", 91, "CRM records"},
+      {"NamedBefore", "Signed \xC3\xA9 copy", 93, "Paper copy"},
+      {"NamedAfter", "Big order", 37, "All orders"},
+      {"ToolRef", "Receipt", 93, ""},
   };
   for (const Case& c : cases) {
     const Ctx::TaskContext& task = node(p.getTasks(), c.id);

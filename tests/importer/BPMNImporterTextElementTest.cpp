@@ -1,6 +1,7 @@
 // BPMNImporterTextElementTest.cpp - element text, end tags and the source tool.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,44 @@ TEST(BPMNImporterTextElementTest, EndTagsCloseWhatTheirStartTagOpened) {
   EXPECT_EQ(keys(p.getTasks()), (std::vector<std::string>{"AfterReference", "T", "AfterTask", "ProcessInput", "AfterInput"}));
   // The input of the task's specification left the task open for its association.
   EXPECT_EQ(node(p.getBindings(), "A").getTargetRef(), "T");
+}
+
+// n elements of one name nested in each other, with more text after each end
+// tag: every enclosing end tag sees the text stored by the one inside it.
+std::string nestedWithTrailingText(const std::string& name, int depth) {
+  std::string out;
+  for (int i = 0; i < depth; ++i) out += "<" + name + ">";
+  out += "x";
+  for (int i = 0; i < depth; ++i) out += "</" + name + ">y";
+  return out;
+}
+
+TEST(BPMNImporterTextElementTest, TextCarriedPastEndTagsIsStoredOnce) {
+  constexpr int kDepth = 20000;
+  struct Case {
+    const char* what;
+    std::string body;
+    std::function<std::vector<std::string>(Ctx::ProcessContext&)> stored;
+  } const cases[] = {
+      {"lane references",
+       "<laneSet><lane id='L'>" + nestedWithTrailingText("flowNodeRef", kDepth) + "</lane></laneSet>",
+       [](Ctx::ProcessContext& p) { return node(p.getLanes(), "L").getRefNodes(); }},
+      {"custom attribute names",
+       "<task id='T'><morvanta:CustomAttributes>" + nestedWithTrailingText("morvanta:AttributeName", kDepth) +
+           "</morvanta:CustomAttributes></task>",
+       [](Ctx::ProcessContext& p) {
+         std::vector<std::string> names;
+         for (const Text& name : node(p.getTasks(), "T").getAttrNames()) names.push_back(name.value_or("<absent>"));
+         return names;
+       }},
+  };
+  for (const Case& c : cases) {
+    ParseResult result = parseText(inProcess(c.body));
+    EXPECT_EQ(c.stored(process(result)), (std::vector<std::string>{"x"})) << c.what;
+  }
+  // The text of an element after its own children is still its text.
+  ParseResult result = parseText(inProcess("<laneSet><lane id='L'><flowNodeRef><x/>Task_1</flowNodeRef></lane></laneSet>"));
+  EXPECT_EQ(node(process(result).getLanes(), "L").getRefNodes(), (std::vector<std::string>{"Task_1"}));
 }
 
 }  // namespace

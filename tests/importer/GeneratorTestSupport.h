@@ -1,6 +1,7 @@
 // GeneratorTestSupport.h - running the generator and reading the model in the generator tests.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -73,6 +74,10 @@ inline std::vector<std::pair<int, int>> bends(const JSONBinding& binding) {
   std::vector<std::pair<int, int>> out;
   for (const auto& point : *binding.points) out.emplace_back(*point->x, *point->y);
   return out;
+}
+
+inline void addWayPoints(BPMNContext::EdgeContext& edge, std::initializer_list<std::pair<int, int>> wayPoints) {
+  for (auto [x, y] : wayPoints) edge.getWayPoints().emplace_back(x, y);
 }
 
 inline std::vector<Int> geometry(const JSONElement& e) { return {e.x, e.y, e.width, e.height}; }

@@ -240,6 +240,25 @@ TEST(BPMNUtilsAlignment, VisitedTargetIsStillMoved) {
   EXPECT_EQ(diagram.position("b"), std::make_pair(300, 290));
 }
 
+TEST(BPMNUtilsAlignment, OneWalkStepExtendsTheVisitedListItIsGiven) {
+  Diagram diagram;
+  diagram.add({Types::TASK, 0, 0, 40, 40}, "source");  // no start event: only the step walks
+  diagram.add({Types::TASK, 10, 200, 40, 40}, "seen");
+  diagram.add({Types::TASK, 20, 400, 40, 40}, "beyond");
+  diagram.add({Types::TASK, 30, 600, 40, 40}, "other");
+  diagram.connect("source", "seen");
+  diagram.connect("seen", "beyond");
+  diagram.connect("source", "other");
+  diagram.process.updateMappings();
+  std::vector<JSONElement*> visited{&diagram.at("seen")};
+  BPMNUtils::alignElements(diagram.process, diagram.at("source"), visited);
+  // "seen" was visited already: aligned, but not walked on to "beyond".
+  EXPECT_EQ(diagram.position("seen"), std::make_pair(0, 200));
+  EXPECT_EQ(diagram.position("beyond"), std::make_pair(20, 400));
+  EXPECT_EQ(diagram.position("other"), std::make_pair(0, 600));
+  EXPECT_EQ(visited, (std::vector<JSONElement*>{&diagram.at("seen"), &diagram.at("source"), &diagram.at("other")}));
+}
+
 TEST(BPMNUtilsAlignment, EachStartEventWalksInListOrder) {
   Diagram diagram;
   diagram.add({Types::START, 0, 0, 40, 40}, "first");     // centre (20, 20)
