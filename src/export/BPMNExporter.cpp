@@ -556,6 +556,12 @@ void BPMNExporter::exportIncomingOutgoing(const JSONElement& element, const std:
       if (BPMNUtils::isArtifactType(BPMNModelIndex::typeOf(*other))) continue;
       // A flow to an element that the document leaves out is no flow of it.
       if (!isInDocument(*other)) continue;
+      // A message flow is written in the collaboration; it is neither flow of
+      // the node's process.
+      if (index_.ownerOf(*binding) == &process &&
+          (incoming ? flowExporter.isMessageFlow(*other, element) : flowExporter.isMessageFlow(element, *other))) {
+        continue;
+      }
       write({indent, incoming ? "<incoming>" : "<outgoing>", getId(*binding),
              incoming ? "</incoming>\n" : "</outgoing>\n"});
     }

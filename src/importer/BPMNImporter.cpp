@@ -723,6 +723,22 @@ void BPMNImporter::retypeNode(TaskContext& node, const std::string& element) {
   const bool throwing = node.isThrowEvent();
   const int startAgain = parallel ? START_PARALLEL_MULTIPLE : START_MULTIPLE;
 
+  // A boundary event inside an expanded sub-process is retyped like one of a
+  // process: by the node rules a message, error or cancel definition would
+  // leave it a plain intermediate event and its kind would be lost.
+  if (!isEmpty(node.getAttachedRef()) && !catching && !throwing) {
+    int code;
+    if (element == "timerEventDefinition") {
+      code = TIMER;
+    } else if (const std::optional<Definition> definition = definitionOf(element)) {
+      code = boundaryCode(*definition);
+    } else {
+      return;  // link and terminate definitions mean nothing to a boundary event
+    }
+    node.setType(counted ? multiCode(parallel) : code);
+    node.setHasEvent(true);
+    return;
+  }
   if (element == "terminateEventDefinition") {
     node.setType(TERMINATE_END);
     return;

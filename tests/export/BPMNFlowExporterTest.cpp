@@ -197,6 +197,26 @@ TEST(FlowKindTest, MessageFlowNamesThePoolByItsParticipant) {
   EXPECT_NE(exporter.getParticipantId(*model.elements->at(0)), exporter.getId(*model.elements->at(0)));
 }
 
+// A message flow between tasks of two pools belongs to the collaboration:
+// neither task lists it among its incoming or outgoing flows, so the
+// document reads back without unresolved references.
+TEST(FlowKindTest, MessageFlowIsNoIncomingOrOutgoingFlowOfItsEnds) {
+  JSONProcess model;
+  addElement(model, "P1", Codes::POOL, 0, 0, 600, 200);
+  addElement(model, "P2", Codes::POOL, 0, 300, 600, 200);
+  addElement(model, "A", Codes::TASK, 100, 50, 90, 60);
+  addElement(model, "B", Codes::TASK, 100, 350, 90, 60);
+  addElement(model, "C", Codes::TASK, 300, 350, 90, 60);
+  addBinding(model, "A", "B");
+  addBinding(model, "B", "C");
+  const std::string document = exportText(model);
+  EXPECT_EQ(countOf(document, "<messageFlow "), 1);
+  EXPECT_EQ(countOf(document, "<sequenceFlow "), 1);
+  EXPECT_EQ(countOf(document, "<incoming>"), 1);
+  EXPECT_EQ(countOf(document, "<outgoing>"), 1);
+  EXPECT_EQ(xmlcheck::documentProblems(document), std::vector<std::string>{});
+}
+
 // A node inside a sub-process whose data connections the import filed in the
 // root model.
 TEST(FlowKindTest, DataAssociationOfANestedNodeFiledInTheRootIsWrittenOnceWithItsNode) {

@@ -86,25 +86,27 @@ TEST(BPMNImporterEventTest, DefinitionsRetypeNodesByFamily) {
 }
 
 TEST(BPMNImporterEventTest, DefinitionsRetypeBoundaryEvents) {
+  // A boundary event takes the same code whether it is attached to a node of
+  // the process or to a node inside an expanded sub-process.
   struct Case {
     const char* attributes;
     std::vector<std::string> definitions;
-    int processCode;  // a boundary event of the process
-    int nestedCode;   // one attached to a node of an expanded sub-process
+    int code;
   } const cases[] = {
-      {"", {"timer"}, 14, 14},
-      {"", {"message"}, 105, 107},
-      {"", {"error"}, 115, 107},
-      {"", {"cancel"}, 114, 107},
-      {"", {"signal"}, 13, 107},
-      {"", {"escalation"}, 109, 107},
-      {"", {"compensate"}, 113, 107},
-      {"", {"conditional"}, 106, 107},
-      {"", {"link"}, 107, 107},
-      {"", {"timer", "message"}, 112, 112},
-      {"", {"message", "timer"}, 112, 112},
-      {"parallelMultiple='true'", {"timer", "message"}, 110, 112},
-      {"parallelMultiple='true'", {"message", "timer"}, 110, 110},
+      {"", {"timer"}, 14},
+      {"", {"message"}, 105},
+      {"", {"error"}, 115},
+      {"", {"cancel"}, 114},
+      {"", {"signal"}, 13},
+      {"", {"escalation"}, 109},
+      {"", {"compensate"}, 113},
+      {"", {"conditional"}, 106},
+      {"", {"link"}, 107},
+      {"", {"terminate"}, 107},
+      {"", {"timer", "message"}, 112},
+      {"", {"message", "timer"}, 112},
+      {"parallelMultiple='true'", {"timer", "message"}, 110},
+      {"parallelMultiple='true'", {"message", "timer"}, 110},
   };
   for (const Case& c : cases) {
     std::string trace = c.attributes;
@@ -112,9 +114,9 @@ TEST(BPMNImporterEventTest, DefinitionsRetypeBoundaryEvents) {
     const std::string boundary = "<boundaryEvent id='B' attachedToRef='H' " + std::string(c.attributes) + ">" +
                                  definitions(c.definitions) + "</boundaryEvent>";
     ParseResult atProcess = parseText(inProcess("<task id='H'/>" + boundary));
-    EXPECT_EQ(node(process(atProcess).getBoundaryEvents(), "B").element->type, c.processCode) << trace;
+    EXPECT_EQ(node(process(atProcess).getBoundaryEvents(), "B").element->type, c.code) << trace;
     ParseResult nested = parseText(inProcess("<subProcess id='S'><task id='H'/>" + boundary + "</subProcess>"));
-    EXPECT_EQ(typeOf(node(node(process(nested).getSubs(), "S").getTasks(), "B")), c.nestedCode) << trace;
+    EXPECT_EQ(typeOf(node(node(process(nested).getSubs(), "S").getTasks(), "B")), c.code) << "nested" << trace;
   }
 }
 
