@@ -89,7 +89,7 @@ TEST(BPMNImporterTextElementTest, EndTagsCloseWhatTheirStartTagOpened) {
       "<dataInput id='ProcessInput'/><intermediateCatchEvent id='AfterInput'/>"));
   Ctx::ProcessContext& p = process(result);
   EXPECT_EQ(keys(p.getTasks()), (std::vector<std::string>{"AfterReference", "T", "AfterTask", "ProcessInput", "AfterInput"}));
-  // The input of the task's specification left the task open for its association.
+  // The task's own data input left the task open for its association.
   EXPECT_EQ(node(p.getBindings(), "A").getTargetRef(), "T");
 }
 
