@@ -480,9 +480,11 @@ void BPMNExporter::exportTasks(const JSONElement* pool, const std::string& inden
 
 void BPMNExporter::exportTask(const JSONElement& element, const std::string& indent) {
   const int type = BPMNModelIndex::typeOf(element);
-  std::string tag = type == Codes::SUBPROCESS_EMBEDDED && flag(optionsOf(element).adhoc, "adhoc")
-                        ? std::string("adHocSubProcess")
-                        : getElementTag(element);
+  // The import reads an ad-hoc sub-process as a code 11 node with the
+  // ad-hoc marker; written back as a call activity it would lose its kind.
+  const bool adhocKind = type == Codes::SUBPROCESS_EMBEDDED || type == Codes::SUBPROCESS;
+  std::string tag = adhocKind && flag(optionsOf(element).adhoc, "adhoc") ? std::string("adHocSubProcess")
+                                                                         : getElementTag(element);
   write({indent, "<", tag});
   writeAttribute("id", getId(element));
   // A node's name and info may be empty but not absent (the model's defaults

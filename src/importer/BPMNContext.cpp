@@ -187,6 +187,10 @@ BPMNContext::ProcessContext& BPMNContext::addProcessContext(const Text& id) {
   return processes.put(id, std::make_unique<ProcessContext>(id));
 }
 
+BPMNContext::GroupContext& BPMNContext::addProcessGroup(const Text& id) {
+  return processGroups.put(id, std::make_unique<GroupContext>(id));
+}
+
 BPMNContext::DiagramContext& BPMNContext::addDiagramContext(const Text& id) {
   ++revision_;
   return diagrams.put(id, std::make_unique<DiagramContext>(&revision_));

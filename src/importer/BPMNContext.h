@@ -138,6 +138,8 @@ public:
     JSONElement& getElement() override { return element.get(); }
 
     ModelRecord<JSONElement> element;
+    // The category value whose text tools show as the group's title.
+    Text categoryValueRef;
   };
 
   // A sequence flow, association, data association or message flow.
@@ -333,6 +335,9 @@ public:
   ColaborationContext& addColaborationContext(const Text& id, const Text& name);
   ProcessContext& addProcessContext(const Text& id);
   DiagramContext& addDiagramContext(const Text& id);
+  // A group written inside a process, as tools do for a diagram without
+  // pools; the model keeps it beside the collaborations' groups.
+  GroupContext& addProcessGroup(const Text& id);
 
   Table<ColaborationContext>& getColaboration() { return colaborations; }
   const Table<ColaborationContext>& getColaboration() const { return colaborations; }
@@ -340,6 +345,8 @@ public:
   const Table<ProcessContext>& getProcesses() const { return processes; }
   Table<DiagramContext>& getDiagram() { return diagrams; }
   const Table<DiagramContext>& getDiagram() const { return diagrams; }
+  Table<GroupContext>& getProcessGroups() { return processGroups; }
+  const Table<GroupContext>& getProcessGroups() const { return processGroups; }
 
   // The first shape (edge) naming id, walking diagrams, planes and records in
   // their order; null when none does. An absent id matches nothing.
@@ -349,6 +356,9 @@ public:
   Table<ColaborationContext> colaborations;
   Table<ProcessContext> processes;
   Table<DiagramContext> diagrams;
+  Table<GroupContext> processGroups;
+  // The texts of the document's category values by id, for group titles.
+  std::unordered_map<std::string, std::string> categoryValues;
 
 private:
   void refreshIndex() const;

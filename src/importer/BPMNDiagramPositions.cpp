@@ -40,16 +40,22 @@ bool BPMNDiagramPositions::isKnownPlaneReference(const Text& reference) const {
 }
 
 void BPMNDiagramPositions::setDiagramElements() {
+  std::vector<const BPMNContext::DiagramPlaneContext*> accepted;
   for (const auto& [diagramId, diagram] : context_.getDiagram()) {
     for (const auto& plane : diagram->getPlanes()) {
       if (!isKnownPlaneReference(plane->getBpmnElement())) {
         generator_.addError(noReference("plane", plane->getId()));
         continue;
       }
-      setShapes(*plane);
-      setEdges(*plane);
+      accepted.push_back(plane.get());
     }
   }
+  // Every shape first: an edge of one plane often ends at a node drawn in
+  // another (a message flow of the collaboration from a task inside a
+  // collapsed sub-process), and its handles must be measured against that
+  // node's real box, not the empty one it has before its plane is read.
+  for (const auto* plane : accepted) setShapes(*plane);
+  for (const auto* plane : accepted) setEdges(*plane);
 }
 
 void BPMNDiagramPositions::setShapes(const BPMNContext::DiagramPlaneContext& plane) {

@@ -136,13 +136,22 @@ void BPMNGenerator::generatePools() {
       element.process = jsonProcess_.get();
       if (participant->element.isOwned()) addTaskDefinition(participant->element.release());
     }
-    generateGroups(*collaboration);
+    generateGroups(collaboration->getGroups());
   }
+  generateGroups(context_.getProcessGroups());
 }
 
-void BPMNGenerator::generateGroups(ColaborationContext& collaboration) {
-  for (auto& [groupId, group] : collaboration.getGroups()) {
-    group->getElement().process = jsonProcess_.get();
+void BPMNGenerator::generateGroups(BPMNContext::Table<BPMNContext::GroupContext>& groups) {
+  for (auto& [groupId, group] : groups) {
+    JSONElement& element = group->getElement();
+    element.process = jsonProcess_.get();
+    // Tools title a group through its category value; a title of the
+    // group's own (its documentation) comes first.
+    const Text& valueRef = group->categoryValueRef;
+    if (valueRef && (!element.name || element.name->empty())) {
+      auto value = context_.categoryValues.find(*valueRef);
+      if (value != context_.categoryValues.end()) element.name = value->second;
+    }
     generateAttributes(*group);
     if (group->element.isOwned()) addTaskDefinition(group->element.release());
   }

@@ -68,7 +68,7 @@ public:
 
 private:
   void generatePools();
-  void generateGroups(ColaborationContext& collaboration);
+  void generateGroups(BPMNContext::Table<BPMNContext::GroupContext>& groups);
   void generateProcessElements();
   void generateLanes(ProcessContext& process);
   JSONElement* getPool(const ProcessContext& process);

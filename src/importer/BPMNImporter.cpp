@@ -537,10 +537,17 @@ void BPMNImporter::handleStartElement(const std::string& qName, const XmlAttribu
   } else if (element == "participant") {
     if (context && !process && currentCollaboration_) startParticipant(id, nodeName(), attributes);
   } else if (element == "group") {
-    if (context && currentCollaboration_ && !process) {
-      currentGroup_.open(currentCollaboration_->addGroup(id), getDepth());
+    BPMNContext::GroupContext* group = nullptr;
+    if (context && currentCollaboration_ && !process) group = &currentCollaboration_->addGroup(id);
+    if (context && process && noCurrentTask()) group = &context_->addProcessGroup(id);
+    if (group) {
+      group->categoryValueRef = attributes.get("categoryValueRef");
+      currentGroup_.open(*group, getDepth());
       pushOwner(OpenOwner::Kind::Group, *currentGroup_);
     }
+  } else if (element == "categoryValue") {
+    const Text value = attributes.get("value");
+    if (context && id && value) context_->categoryValues[*id] = limitTaskName(toUTF8(value));
   } else if (element == "dataInputAssociation" || element == "dataOutputAssociation") {
     TaskContext* node = parentTask();
     if (node && process) {

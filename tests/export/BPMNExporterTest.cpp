@@ -361,6 +361,10 @@ TEST(BPMNExporterNodeTest, StartTagAttributesByCodeAndMarkers) {
       {"event gateway", 104, none, "<eventBasedGateway id=\"Id_1\" instantiate=\"false\" eventGatewayType=\"Exclusive\">"},
       {"event sub-process", 34, none, "<subProcess id=\"Id_1\" triggeredByEvent=\"true\">"},
       {"ad-hoc sub-process", 23, [](JSONElement& e) { e.options->adhoc = true; }, "<adHocSubProcess id=\"Id_1\">"},
+      // The import reads an ad-hoc sub-process as code 11 with the marker.
+      {"imported ad-hoc sub-process", 11, [](JSONElement& e) { e.options->adhoc = true; },
+       "<adHocSubProcess id=\"Id_1\">"},
+      {"call activity", 11, none, "<callActivity id=\"Id_1\">"},
       {"ad-hoc marker elsewhere", 33, [](JSONElement& e) { e.options->adhoc = true; }, "<transaction id=\"Id_1\">"},
   };
   for (const Row& row : rows) {

@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "data/JSONAttribute.h"
+#include "data/JSONBinding.h"
+#include "data/JSONElementOptions.h"
 #include "data/JSONPoint.h"
 #include "errors/ExceptionHandler.h"
 #include "errors/LintavoError.h"
@@ -15,6 +18,7 @@
 #include "export/ExportTestModel.h"
 #include "export/XmlCheck.h"
 #include "util/BPMNElementTypes.h"
+#include "util/BPMNUtils.h"
 
 using namespace exporttest;
 using Codes = BPMNElementTypes;
@@ -151,6 +155,112 @@ std::vector<std::pair<std::string, std::unique_ptr<JSONProcess>>> readableFixtur
     }
   }
   return models;
+}
+
+// Imports as the command line does: the model goes through its JSON text,
+// whose reading lays pools and lanes out again.
+std::unique_ptr<JSONProcess> throughJson(std::unique_ptr<JSONProcess> model) {
+  if (!model) return model;
+  return JSONProcess::from(BPMNUtils::getJsonMapper("en-US").write(*model));
+}
+
+std::unique_ptr<JSONProcess> importText(const std::string& document) {
+  std::istringstream in(document);
+  RethrowingHandler handler;
+  return throughJson(BPMNImporter::importProcess(in, handler));
+}
+
+std::string textOf(const Text& text) { return text ? *text : "<absent>"; }
+std::string numberOf(const Int& number) { return number ? std::to_string(*number) : "<absent>"; }
+
+// What a round trip must keep of an element, and where it must keep it.
+// Model ids are left out (the export draws new ones); a boundary event is
+// known by its host's name instead. Label boxes are left out too: each
+// import widens them by the same margin on purpose.
+struct ElementView {
+  bool withGeometry;
+  std::string operator()(const JSONProcess& root, const JSONElement& element, int depth) const {
+    std::ostringstream out;
+    out << depth << " " << numberOf(element.type) << " '" << textOf(element.name) << "' '" << textOf(element.info)
+        << "'";
+    if (element.attachedToId && !element.attachedToId->empty()) {
+      const JSONElement* host = root.getTaskById(*element.attachedToId);
+      out << " on '" << (host ? textOf(host->name) : "?") << "'";
+    }
+    if (const JSONElementOptions* o = element.options.get()) {
+      const std::pair<const char*, const Flag*> markers[] = {
+          {"multiInstance", &o->multiInstance}, {"noInterrupt", &o->noInterrupt}, {"adhoc", &o->adhoc},
+          {"loop", &o->loop}, {"marked", &o->marked}, {"collapsed", &o->collapsed}, {"expanded", &o->expanded},
+          {"join", &o->join}, {"compensation", &o->compensation}};
+      for (const auto& [marker, value] : markers) {
+        if (value->value_or(false)) out << " " << marker;
+      }
+    }
+    // Lanes are laid out again inside their pool on every export.
+    if (withGeometry || element.type != Codes::LANE) {
+      out << " at " << numberOf(element.x) << "," << numberOf(element.y) << " " << numberOf(element.width) << "x"
+          << numberOf(element.height);
+    }
+    return out.str();
+  }
+};
+
+// A connection by the names and types of its ends, its label and bends;
+// with geometry also its handles and end points, which the export redraws
+// from the handles on the first round and must keep from then on.
+struct BindingView {
+  bool withGeometry;
+  std::string operator()(const JSONProcess& root, const JSONBinding& binding) const {
+    auto end = [&](const Text& id) {
+      const JSONElement* element = id ? root.getTaskById(*id) : nullptr;
+      return element ? numberOf(element->type) + " '" + textOf(element->name) + "'" : std::string("?");
+    };
+    std::ostringstream out;
+    out << end(binding.fromElementId) << " -> " << end(binding.toElementId) << " '" << textOf(binding.label) << "'";
+    if (binding.points) {
+      for (const auto& point : *binding.points) out << " (" << numberOf(point->x) << "," << numberOf(point->y) << ")";
+    }
+    if (withGeometry) {
+      out << " handles " << numberOf(binding.fromHandle) << "/" << numberOf(binding.toHandle) << " from "
+          << numberOf(binding.fromX) << "," << numberOf(binding.fromY) << " to " << numberOf(binding.toX) << ","
+          << numberOf(binding.toY);
+    }
+    return out.str();
+  }
+};
+
+void describe(const JSONProcess& root, const JSONProcess& model, int depth, bool withGeometry,
+              std::vector<std::string>& elements, std::vector<std::string>& bindings) {
+  if (model.elements) {
+    for (const auto& element : *model.elements) {
+      elements.push_back(ElementView{withGeometry}(root, *element, depth));
+      if (element->childProcess) describe(root, *element->childProcess, depth + 1, withGeometry, elements, bindings);
+    }
+  }
+  if (model.bindings) {
+    for (const auto& binding : *model.bindings) bindings.push_back(BindingView{withGeometry}(root, *binding));
+  }
+}
+
+// Everything of a model that a round trip must keep, sorted so that the
+// list order of the model does not count.
+std::vector<std::string> keptParts(const JSONProcess& model, bool withGeometry) {
+  std::vector<std::string> elements;
+  std::vector<std::string> bindings;
+  describe(model, model, 0, withGeometry, elements, bindings);
+  std::sort(elements.begin(), elements.end());
+  std::sort(bindings.begin(), bindings.end());
+  elements.insert(elements.end(), bindings.begin(), bindings.end());
+  return elements;
+}
+
+std::vector<std::string> roundtripFixtures() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(LINTAVO_FIXTURES) / "roundtrip")) {
+    if (entry.path().extension() == ".bpmn") names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 bool xmllintAvailable() {
@@ -305,5 +415,34 @@ TEST(ExportAcceptanceTest, EveryReadableFixtureExportsASoundDocument) {
       continue;
     }
     EXPECT_EQ(xmlcheck::documentProblems(document), std::vector<std::string>{});
+  }
+}
+
+// Documents as the common modelling tools write them, in their prefixes and
+// encodings, go round twice. The first export keeps every element with its
+// name, documentation, kind, markers and box, and every connection with its
+// ends, label and bends; the exported document is sound and reads back with
+// no error the source did not have; and from the second round on nothing
+// moves: boxes, handles and end points stay as they are.
+TEST(ExportAcceptanceTest, ToolDocumentsSurviveRepeatedRoundTrips) {
+  const auto fixtures = roundtripFixtures();
+  EXPECT_GE(fixtures.size(), 8u);
+  for (const std::string& fixture : fixtures) {
+    SCOPED_TRACE(fixture);
+    std::unique_ptr<JSONProcess> first = throughJson(importFixture(fixture));
+    ASSERT_TRUE(first);
+    const std::string firstDocument = exportText(*first);
+    EXPECT_EQ(xmlcheck::documentProblems(firstDocument), std::vector<std::string>{});
+    std::unique_ptr<JSONProcess> second = importText(firstDocument);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(keptParts(*second, false), keptParts(*first, false));
+    for (const Text& error : *second->importErrors) {
+      EXPECT_NE(std::find(first->importErrors->begin(), first->importErrors->end(), error),
+                first->importErrors->end())
+          << "new import error: " << textOf(error);
+    }
+    std::unique_ptr<JSONProcess> third = importText(exportText(*second));
+    ASSERT_TRUE(third);
+    EXPECT_EQ(keptParts(*third, true), keptParts(*second, true));
   }
 }

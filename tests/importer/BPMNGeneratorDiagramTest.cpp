@@ -152,6 +152,25 @@ TEST(BPMNGeneratorDiagramTest, EdgesSetEndsHandlesBendPointsAndLabels) {
   }
 }
 
+// A tool draws a sub-process's nodes in a diagram of their own, and the
+// connections that leave them in the main one, which may come first. The
+// handles are measured against the node's real box wherever it is drawn.
+TEST(BPMNGeneratorDiagramTest, EdgesMeasureNodesDrawnInALaterDiagram) {
+  Drawn doc;
+  doc.process->addTask("A", "", 1);
+  doc.process->addTask("B", "", 1);
+  doc.process->addBinding("F", "", "A", "B");
+  doc.plane->addShape("SA", "A").setBounds(100, 120, 96, 64);
+  addWayPoints(doc.plane->addEdge("E", "F"), {{196, 152}, {448, 306}});
+  doc.context.addDiagramContext("D2").addPlane("Plane2", "P").addShape("SB", "B").setBounds(400, 306, 96, 64);
+  auto model = generate(doc.context);
+  const JSONBinding& f = binding(*model, "F");
+  // (448, 306) is the top middle of B's box: handle 2, not the left side
+  // that the empty box at the origin would give.
+  EXPECT_EQ(std::vector<Int>({f.fromHandle, f.toHandle}), std::vector<Int>({1, 2}));
+  EXPECT_EQ(errors(*model), std::vector<std::string>{});
+}
+
 TEST(BPMNGeneratorDiagramTest, APoolDrawnWithoutABoxTakesItsLanesAndFlowsAlong) {
   Drawn doc;
   auto& collaboration = *doc.context.getColaboration().get(std::string("C"));
