@@ -702,10 +702,22 @@ bool BPMNExporter::isInDocument(const JSONElement& element) const {
 
 void BPMNExporter::exportBoundaryEvents(const JSONElement* pool, const std::string& indent) {
   std::vector<JSONElement*> hosts = pool ? index_.tasksInside(*pool) : index_.tasksOutsidePools();
+  // Hosts that share an id share one list of attached events. Each list is
+  // resolved once, so that many hosts with one id do not make this quadratic.
+  std::unordered_set<const std::vector<JSONElement*>*> resolvedLists;
+  std::unordered_map<const JSONElement*, std::vector<JSONElement*>> eventsByHost;
   for (JSONElement* host : hosts) {
-    for (JSONElement* event : index_.attachedTasks(*host)) {
-      // Written once, beside the host its reference resolves to.
-      if (boundaryHost(*event) == host && !wasWritten(*event)) exportBoundaryEvent(*event, indent);
+    const std::vector<JSONElement*>& attached = index_.attachedTasks(*host);
+    if (resolvedLists.insert(&attached).second) {
+      for (JSONElement* event : attached) {
+        if (const JSONElement* resolved = boundaryHost(*event)) eventsByHost[resolved].push_back(event);
+      }
+    }
+    const auto found = eventsByHost.find(host);
+    if (found == eventsByHost.end()) continue;
+    // Written once, beside the host its reference resolves to.
+    for (JSONElement* event : found->second) {
+      if (!wasWritten(*event)) exportBoundaryEvent(*event, indent);
     }
   }
 }

@@ -974,6 +974,23 @@ TEST(BPMNExporterScaleTest, ExportTimeGrowsLinearly) {
   EXPECT_LT(largeSeconds, 16 * std::max(smallSeconds, 0.01)) << smallSeconds << " s, then " << largeSeconds << " s";
 }
 
+// Many elements that share one id and are attached to it: each host sees the
+// same list of attached elements, which must be resolved once, not per host.
+TEST(BPMNExporterScaleTest, HostsSharingAnIdStayLinear) {
+  auto secondsFor = [](int count) {
+    JSONProcess model;
+    for (int i = 0; i < count; ++i) addElement(model, "a", 1, i, 0, 100, 80).attachedToId = "a";
+    model.updateRelatives();
+    auto start = std::chrono::steady_clock::now();
+    std::ostringstream out;
+    BPMNExporter::exportTo(model, out);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  double smallSeconds = secondsFor(500);
+  double largeSeconds = secondsFor(4000);
+  EXPECT_LT(largeSeconds, 16 * std::max(smallSeconds, 0.01)) << smallSeconds << " s, then " << largeSeconds << " s";
+}
+
 // --- models read from JSON -------------------------------------------------------------------------
 
 namespace {
