@@ -162,6 +162,14 @@ bool isPlainNode(std::string_view element) {
 
 int multiCode(bool parallelMultiple) { return parallelMultiple ? 110 : 112; }
 
+// The code a first definition gives a boundary event; none for the link and
+// terminate definitions, which mean nothing to one.
+std::optional<int> boundaryDefinitionCode(std::string_view element) {
+  if (element == "timerEventDefinition") return BPMNConstants::TIMER;
+  if (const std::optional<Definition> definition = definitionOf(element)) return boundaryCode(*definition);
+  return std::nullopt;
+}
+
 // Modelling tools name the reference that the diagram shows, often leaving
 // the data object or data store it stands for unnamed.
 std::string referenceName(const std::string& ownName, const std::string& referredName) {
@@ -734,15 +742,9 @@ void BPMNImporter::retypeNode(TaskContext& node, const std::string& element) {
   // process: by the node rules a message, error or cancel definition would
   // leave it a plain intermediate event and its kind would be lost.
   if (!isEmpty(node.getAttachedRef()) && !catching && !throwing) {
-    int code;
-    if (element == "timerEventDefinition") {
-      code = TIMER;
-    } else if (const std::optional<Definition> definition = definitionOf(element)) {
-      code = boundaryCode(*definition);
-    } else {
-      return;  // link and terminate definitions mean nothing to a boundary event
-    }
-    node.setType(counted ? multiCode(parallel) : code);
+    const std::optional<int> code = boundaryDefinitionCode(element);
+    if (!code) return;
+    node.setType(counted ? multiCode(parallel) : *code);
     node.setHasEvent(true);
     return;
   }
@@ -799,15 +801,9 @@ void BPMNImporter::retypeNode(TaskContext& node, const std::string& element) {
 }
 
 void BPMNImporter::retypeBoundaryEvent(BoundaryEventContext& event, const std::string& element) {
-  int code;
-  if (element == "timerEventDefinition") {
-    code = TIMER;
-  } else if (const std::optional<Definition> definition = definitionOf(element)) {
-    code = boundaryCode(*definition);
-  } else {
-    return;  // link and terminate definitions mean nothing here
-  }
-  event.setType(event.getHasEvent() ? multiCode(event.isMultipleParallel()) : code);
+  const std::optional<int> code = boundaryDefinitionCode(element);
+  if (!code) return;
+  event.setType(event.getHasEvent() ? multiCode(event.isMultipleParallel()) : *code);
   event.setHasEvent(true);
 }
 
