@@ -56,8 +56,8 @@ TEST(BPMNImporterStartTest, EveryKindOfNodeGetsItsCode) {
   EXPECT_FALSE(node(p.getTasks(), "Catch").isThrowEvent());
   EXPECT_TRUE(node(p.getTasks(), "Throw").isThrowEvent());
 
-  // Process-level inputs and outputs are nodes; those inside a task's
-  // ioSpecification block are not.
+  // Process-level inputs and outputs are nodes; the inputs and outputs a
+  // task declares for itself are not.
   Ctx::ProcessContext& q = process(result, "Q");
   EXPECT_EQ(keys(q.getTasks()), (std::vector<std::string>{"In", "Out", "Ins", "Outs", "WithInputs"}));
   EXPECT_EQ(typeOf(node(q.getTasks(), "In")), 35);
