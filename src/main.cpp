@@ -3,13 +3,11 @@
 #include "errors/FailureReport.h"
 #include "util/Platform.h"
 
-#include <iostream>
-
 int main(int argc, char** argv) {
   try {
     return Main::main(Platform::commandLineArguments(argc, argv));
   } catch (...) {
-    FailureReport::write(std::cerr, std::current_exception());
+    FailureReport::write(Platform::standardError(), std::current_exception());
     return 1;
   }
 }

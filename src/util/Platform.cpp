@@ -1,4 +1,4 @@
-// Platform.cpp - the command line as UTF-8 on every operating system.
+// Platform.cpp - the command line and the error stream as UTF-8 on every operating system.
 #include "util/Platform.h"
 
 #ifdef _WIN32
@@ -11,7 +11,68 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <ostream>
+#include <streambuf>
+#include <utility>
+#else
+#include <iostream>
+#endif
+
+#ifdef _WIN32
+namespace {
+
+// Collects the text up to each flush and hands it to the standard error
+// handle in one piece, so that a UTF-8 sequence is never split between two
+// console writes and the C runtime's text mode never sees it.
+class StandardErrorBuffer : public std::streambuf {
+protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    pending_.push_back(traits_type::to_char_type(c));
+    return c;
+  }
+
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    pending_.append(text, static_cast<std::size_t>(count));
+    return count;
+  }
+
+  int sync() override {
+    const std::string text = std::move(pending_);
+    pending_.clear();
+    if (text.empty()) return 0;
+    const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return 0;  // no stream to report to
+    DWORD mode = 0;
+    if (GetConsoleMode(handle, &mode)) return writeConsole(handle, text) ? 0 : -1;
+    std::size_t done = 0;
+    while (done < text.size()) {
+      DWORD written = 0;
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 1 << 30));
+      if (!WriteFile(handle, text.data() + done, chunk, &written, nullptr) || written == 0) return -1;
+      done += written;
+    }
+    return 0;
+  }
+
+private:
+  // A console takes UTF-16; invalid UTF-8 shows as replacement characters.
+  static bool writeConsole(HANDLE handle, const std::string& text) {
+    const int size = static_cast<int>(std::min<std::size_t>(text.size(), 1 << 30));
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+    if (length <= 0) return false;
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
+    DWORD written = 0;
+    return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(length), &written, nullptr) != 0;
+  }
+
+  std::string pending_;
+};
+
+}  // namespace
 #endif
 
 std::vector<std::string> Platform::commandLineArguments(int argc, char** argv) {
@@ -33,4 +94,14 @@ std::vector<std::string> Platform::commandLineArguments(int argc, char** argv) {
 #endif
   for (int index = 1; index < argc; ++index) args.emplace_back(argv[index]);
   return args;
+}
+
+std::ostream& Platform::standardError() {
+#ifdef _WIN32
+  static StandardErrorBuffer buffer;
+  static std::ostream stream(&buffer);
+  return stream;
+#else
+  return std::cerr;
+#endif
 }

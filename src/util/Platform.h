@@ -1,6 +1,7 @@
 // Platform.h - the few things the converter asks of the operating system itself.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -10,4 +11,8 @@ public:
 
   // The arguments after the program name, as UTF-8 text.
   static std::vector<std::string> commandLineArguments(int argc, char** argv);
+  // The standard error stream for UTF-8 text. Its bytes arrive as written
+  // on every system (no "\r\n" for "\n" on Windows), and a Windows console
+  // shows the text's letters rather than its bytes in the console's code page.
+  static std::ostream& standardError();
 };

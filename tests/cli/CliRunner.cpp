@@ -12,6 +12,11 @@ std::string CliRunner::shellQuoted(const std::string& text) {
   return quoted + "'";
 }
 
+std::string CliRunner::converterCommand() {
+  const char* command = std::getenv("LINTAVO_CLI_CONVERTER");
+  return command != nullptr && *command != '\0' ? std::string(command) : shellQuoted(LINTAVO_EXECUTABLE);
+}
+
 CliResult CliRunner::run(const std::vector<std::string>& args, const std::filesystem::path& workingFolder,
                          const std::string& shellPrefix) {
   // Captures live outside the working folder so they never show in its
@@ -20,7 +25,7 @@ CliResult CliRunner::run(const std::vector<std::string>& args, const std::filesy
   // records the exit status.
   const ScratchFolder captures;
   const auto capture = [&](const char* name) { return shellQuoted((captures / name).string()); };
-  std::string converter = "exec " + shellQuoted(LINTAVO_EXECUTABLE);
+  std::string converter = "exec " + converterCommand();
   for (const std::string& arg : args) converter += " " + shellQuoted(arg);
   if (!shellPrefix.empty()) converter = shellPrefix + "; " + converter;
   const std::string command = "cd " + shellQuoted(workingFolder.string()) + " && { { (" + converter +

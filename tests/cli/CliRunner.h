@@ -19,4 +19,8 @@ public:
                        const std::string& shellPrefix = "");
   // The single-quoted form of a text for the shell.
   static std::string shellQuoted(const std::string& text);
+  // The command that starts the converter, as shell words: the environment's
+  // LINTAVO_CLI_CONVERTER when set (the Windows executable under wine, say),
+  // else the native build.
+  static std::string converterCommand();
 };

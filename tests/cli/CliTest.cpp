@@ -84,6 +84,11 @@ TEST_F(Cli, RejectsBadArgumentsBeforeTouchingAnyFile) {
       {{" import", "in.bpmn", "out.json"}, "IllegalArgument: Unexpected value:  import"},
       {{"export ", "in.bpmn", "out.json"}, "IllegalArgument: Unexpected value: export "},
       {{"", "in.bpmn", "out.json"}, "IllegalArgument: Unexpected value: "},
+      // Windows hands over one command line that the program splits itself:
+      // quotes, backslashes and letters beyond ASCII arrive as given.
+      {{"im\"port", "in.bpmn", "out.json"}, "IllegalArgument: Unexpected value: im\"port"},
+      {{"x y\\", "in.bpmn", "out.json"}, "IllegalArgument: Unexpected value: x y\\"},
+      {{"\xC3\xBC\\\"\xE5\x87\xBA", "in.bpmn", "out.json"}, "IllegalArgument: Unexpected value: \xC3\xBC\\\"\xE5\x87\xBA"},
       // The word is checked before the count of paths.
       {{"convert"}, "IllegalArgument: Unexpected value: convert"},
       {{"import", "in.bpmn"}, "IndexOutOfRange: Expected an input and an output path after the command, got 1; " + kUsage},
@@ -237,6 +242,28 @@ TEST_F(Cli, FileNamesBeyondAsciiAreTakenAsWritten) {
   converts({"export", model, document});
   EXPECT_EQ(folder.read(document).rfind("<?xml", 0), 0u);
   EXPECT_EQ(folder.names(), (std::vector<std::string>{input, model, document}));
+}
+
+// Latin and Chinese letters and a character beyond the 16-bit range, which a
+// Windows build holds as a surrogate pair wherever text passes through UTF-16.
+// The outputs carry no carriage return: files are written as bytes, not text.
+TEST_F(Cli, NamesBeyondAsciiKeepTheirLettersBothWays) {
+  const std::string names[] = {
+      "\"name\":\"Auftrag eingegangen \xF0\x9F\x93\xA6\"",
+      "\"name\":\"Pr\xC3\xBC" "fung der Bestellung \xE5\x87\xBA\xE8\x8D\xB7\"",
+  };
+  copy(fixture("names-beyond-ascii.bpmn"), "in.bpmn");
+  converts({"import", "in.bpmn", "model.json"});
+  converts({"export", "model.json", "out.bpmn"});
+  converts({"import", "out.bpmn", "again.json"});
+  for (const char* output : {"model.json", "out.bpmn", "again.json"}) {
+    EXPECT_EQ(folder.read(output).find('\r'), std::string::npos) << output;
+  }
+  // The document holds them as character references; both models as UTF-8.
+  for (const char* model : {"model.json", "again.json"}) {
+    const std::string text = folder.read(model);
+    for (const std::string& name : names) EXPECT_NE(text.find(name), std::string::npos) << model << ": " << name;
+  }
 }
 
 TEST_F(Cli, ImportThatListsProblemsInTheModelStillSucceeds) {
