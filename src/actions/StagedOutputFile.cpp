@@ -3,6 +3,7 @@
 
 #include "actions/ConversionFiles.h"
 #include "errors/LintavoError.h"
+#include "util/Platform.h"
 
 #include <chrono>
 #include <cstdint>
@@ -55,7 +56,8 @@ StagedOutputFile::StagedOutputFile(const std::filesystem::path& output) : report
   }
   // A device or a pipe holds no earlier result to keep and must never be
   // replaced by a plain file: it is written directly.
-  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+  if ((std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) ||
+      Platform::namesReservedDevice(target_)) {
     out_.open(target_, std::ios::binary | std::ios::trunc);
     if (!out_.is_open()) {
       throw LintavoError("FileNotWritable", "Output file " + ConversionFiles::quoted(reported_) + " cannot be opened");

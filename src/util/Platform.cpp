@@ -12,6 +12,8 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <array>
+#include <cwctype>
 #include <filesystem>
 #include <ostream>
 #include <streambuf>
@@ -103,5 +105,19 @@ std::ostream& Platform::standardError() {
   return stream;
 #else
   return std::cerr;
+#endif
+}
+
+bool Platform::namesReservedDevice(const std::filesystem::path& path) {
+#ifdef _WIN32
+  std::wstring name = path.filename().wstring();
+  std::transform(name.begin(), name.end(), name.begin(), [](wchar_t c) { return std::towupper(c); });
+  static constexpr std::array<const wchar_t*, 4> kPlain = {L"NUL", L"CON", L"PRN", L"AUX"};
+  if (std::find(kPlain.begin(), kPlain.end(), name) != kPlain.end()) return true;
+  return name.size() == 4 && (name.starts_with(L"COM") || name.starts_with(L"LPT")) && name[3] >= L'1' &&
+         name[3] <= L'9';
+#else
+  (void)path;
+  return false;
 #endif
 }

@@ -1,6 +1,7 @@
 // Platform.h - the few things the converter asks of the operating system itself.
 #pragma once
 
+#include <filesystem>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -15,4 +16,8 @@ public:
   // on every system (no "\r\n" for "\n" on Windows), and a Windows console
   // shows the text's letters rather than its bytes in the console's code page.
   static std::ostream& standardError();
+  // Whether the path's last part is a name the system keeps for a device in
+  // every folder (NUL, CON, COM1 ... on Windows; none elsewhere), so that
+  // writing there reaches the device and no file of that name can exist.
+  static bool namesReservedDevice(const std::filesystem::path& path);
 };
