@@ -39,10 +39,7 @@ std::string ConversionFiles::quoted(const std::filesystem::path& path) {
 }
 
 std::optional<std::size_t> ConversionFiles::firstInvalidUtf8(std::string_view text) {
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t start = pos;
-    if (Utf8::next(text, pos) == Utf8::kInvalid) return start;
-  }
-  return std::nullopt;
+  const std::size_t offset = Utf8::firstInvalid(text);
+  if (offset == std::string_view::npos) return std::nullopt;
+  return offset;
 }

@@ -11,7 +11,7 @@
 #include <string>
 
 void ExportLintavoAction::spawn() {
-  const std::string text = ConversionFiles::readAll(inputFile);
+  std::string text = ConversionFiles::readAll(inputFile);
   if (const auto offset = ConversionFiles::firstInvalidUtf8(text)) {
     throw LintavoError("EncodingError", "Input file " + ConversionFiles::quoted(inputFile) +
                                             " is not valid UTF-8 (invalid sequence at byte " +
@@ -19,6 +19,9 @@ void ExportLintavoAction::spawn() {
   }
   StagedOutputFile output(outputFile);
   const std::unique_ptr<JSONProcess> model = JSONProcess::from(text);
+  // The model holds all the export needs; keeping the text as well would
+  // double the memory a large model takes.
+  std::string().swap(text);
   if (!model) throw LintavoError("JsonParseError", "Input file " + ConversionFiles::quoted(inputFile) + " holds no model");
   BPMNExporter::exportTo(*model, output.stream());
   output.commit();

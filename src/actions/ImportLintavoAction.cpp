@@ -10,14 +10,12 @@
 #include "util/BPMNUtils.h"
 
 #include <memory>
-#include <sstream>
 #include <string>
 
 void ImportLintavoAction::spawn() {
   // The importer decodes the bytes itself, whatever the document declares.
-  std::istringstream input(ConversionFiles::readAll(inputFile));
   ExecutableExceptionHandler handler;
-  const std::unique_ptr<JSONProcess> model = BPMNImporter::importProcess(input, handler);
+  const std::unique_ptr<JSONProcess> model = BPMNImporter::importProcess(ConversionFiles::readAll(inputFile), handler);
   if (!model) throw LintavoError("ImportError", "The import produced no model");
 
   const std::string text = BPMNUtils::getJsonMapper("en-US").write(*model);

@@ -92,16 +92,7 @@ const std::string& BPMNFlowExporter::getPoolText(const JSONElement& element) {
     // pool that holds it by position, a node of a sub-process to the pool of
     // its outermost sub-process.
     const JSONElement& placed = topLevelElement(element);
-    if (!rootPoolsReady_) {
-      rootPools_ = index.tasksByType(index.root(), BPMNElementTypes::POOL);
-      rootPoolsReady_ = true;
-    }
-    for (const JSONElement* pool : rootPools_) {
-      if (BPMNModelIndex::isInside(placed, *pool)) {
-        text = required(pool->id, "the id of a pool");
-        break;
-      }
-    }
+    if (const JSONElement* pool = index.firstPoolHolding(placed)) text = required(pool->id, "the id of a pool");
   }
   return poolTexts_.emplace(&element, std::move(text)).first->second;
 }

@@ -61,6 +61,4 @@ private:
   // Nested model -> the root element that (through any depth) owns it.
   std::unordered_map<const JSONProcess*, const JSONElement*> topLevelOwners_;
   bool topLevelOwnersReady_ = false;
-  std::vector<JSONElement*> rootPools_;
-  bool rootPoolsReady_ = false;
 };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -56,6 +57,8 @@ BPMNModelIndex::BPMNModelIndex(const JSONProcess& root) : root_(root) {
       corner.y = element.y.value_or(0);
       corner.typed = element.type.has_value();
       corner.poolOrLane = corner.typed && isPoolOrLane(*element.type);
+      if (!corner.hasX || !corner.hasY || !corner.typed) positionsKnown_ = false;
+      if (model == &root && corner.poolOrLane && (!element.width || !element.height)) positionsKnown_ = false;
       elementOwners_[&element] = model;
       tables.ownElements[element.id] = &element;
       if (hasText(element.attachedToId)) tables.attached[*element.attachedToId].push_back(&element);
@@ -181,10 +184,78 @@ bool BPMNModelIndex::cornerInside(const Corner& corner, std::int32_t left, std::
 }
 
 bool BPMNModelIndex::insideAnyRootPool(const JSONElement& element) const {
+  if (positionsKnown_) return !poolsHolding(element).empty();
   for (const JSONElement* pool : rootPools_) {
     if (isInside(element, *pool)) return true;
   }
   return false;
+}
+
+const JSONElement* BPMNModelIndex::firstPoolHolding(const JSONElement& element) const {
+  if (positionsKnown_) {
+    const std::vector<std::size_t> pools = poolsHolding(element);
+    return pools.empty() ? nullptr : rootPools_[pools.front()];
+  }
+  for (const JSONElement* pool : rootPools_) {
+    if (isInside(element, *pool)) return pool;
+  }
+  return nullptr;
+}
+
+std::vector<std::size_t> BPMNModelIndex::poolsHolding(const JSONElement& element) const {
+  if (isPoolOrLane(typeOf(element))) return {};
+  if (!poolLocator_) {
+    std::vector<BoxLocator::Box> boxes;
+    for (const JSONElement* pool : rootPools_) {
+      boxes.push_back({*pool->x, *pool->y, add32(*pool->x, *pool->width), add32(*pool->y, *pool->height)});
+    }
+    poolLocator_ = std::make_unique<BoxLocator>(std::move(boxes));
+  }
+  return poolLocator_->holding(*element.x, *element.y);
+}
+
+void BPMNModelIndex::fillRootContainers() const {
+  std::vector<const JSONElement*> containers;
+  std::vector<BoxLocator::Box> boxes;
+  const auto& corners = tablesOf(root_).corners;
+  for (const Corner& corner : corners) {
+    if (!corner.poolOrLane) continue;
+    const JSONElement& box = *corner.element;
+    containers.push_back(&box);
+    boxes.push_back({*box.x, *box.y, add32(*box.x, *box.width), add32(*box.y, *box.height)});
+  }
+  const BoxLocator locator(std::move(boxes));
+  std::vector<std::vector<JSONElement*>> inside(containers.size());
+  for (const Corner& corner : corners) {
+    if (corner.poolOrLane) continue;
+    for (std::size_t container : locator.holding(corner.x, corner.y)) inside[container].push_back(corner.element);
+  }
+  for (std::size_t i = 0; i < containers.size(); ++i) tasksInside_.try_emplace(containers[i], std::move(inside[i]));
+  rootContainersReady_ = true;
+}
+
+void BPMNModelIndex::fillRootPoolBindings() const {
+  const auto& ends = rootEnds();
+  const auto& bindings = *root_.bindings;
+  std::vector<std::vector<JSONBinding*>> inside(rootPools_.size());
+  std::vector<JSONBinding*> outside;
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    auto [from, to] = ends[i];
+    bool inOnePool = false;
+    if (from && to) {
+      const std::vector<std::size_t> fromPools = poolsHolding(*from);
+      const std::vector<std::size_t> toPools = poolsHolding(*to);
+      std::vector<std::size_t> both;
+      std::set_intersection(fromPools.begin(), fromPools.end(), toPools.begin(), toPools.end(),
+                            std::back_inserter(both));
+      for (std::size_t pool : both) inside[pool].push_back(bindings[i].get());
+      inOnePool = !both.empty();
+    }
+    if (!inOnePool) outside.push_back(bindings[i].get());
+  }
+  for (std::size_t i = 0; i < rootPools_.size(); ++i) bindingsInside_.try_emplace(rootPools_[i], std::move(inside[i]));
+  if (!bindingsOutsideReady_) bindingsOutsidePools_ = std::move(outside);
+  bindingsOutsideReady_ = true;
 }
 
 const std::vector<JSONElement*>& BPMNModelIndex::tasksOutsidePools() const {
@@ -213,6 +284,10 @@ const JSONElement* BPMNModelIndex::boxOf(const JSONElement& container) const {
 const std::vector<JSONElement*>& BPMNModelIndex::tasksInside(const JSONElement& container) const {
   auto cached = tasksInside_.find(&container);
   if (cached != tasksInside_.end()) return cached->second;
+  if (positionsKnown_ && !rootContainersReady_ && ownerOf(container) == &root_ && isPoolOrLane(typeOf(container))) {
+    fillRootContainers();
+    return tasksInside_.at(&container);
+  }
   std::vector<JSONElement*> result;
   if (const JSONElement* box = boxOf(container)) {
     const auto& corners = tablesOf(*ownerOf(container)).corners;
@@ -241,6 +316,7 @@ const std::vector<std::pair<JSONElement*, JSONElement*>>& BPMNModelIndex::rootEn
 }
 
 const std::vector<JSONBinding*>& BPMNModelIndex::bindingsOutsidePools() const {
+  if (!bindingsOutsideReady_ && positionsKnown_) fillRootPoolBindings();
   if (!bindingsOutsideReady_) {
     const auto& ends = rootEnds();
     for (std::size_t i = 0; i < ends.size(); ++i) {
@@ -263,6 +339,10 @@ const std::vector<JSONBinding*>& BPMNModelIndex::bindingsOutsidePools() const {
 const std::vector<JSONBinding*>& BPMNModelIndex::bindingsInside(const JSONElement& pool) const {
   auto cached = bindingsInside_.find(&pool);
   if (cached != bindingsInside_.end()) return cached->second;
+  if (positionsKnown_ && ownerOf(pool) == &root_ && typeOf(pool) == BPMNElementTypes::POOL) {
+    fillRootPoolBindings();
+    return bindingsInside_.at(&pool);
+  }
   std::vector<JSONBinding*> result;
   if (const JSONElement* box = boxOf(pool)) {
     const JSONProcess* model = ownerOf(pool);

@@ -3,12 +3,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "data/Nullable.h"
+#include "export/BoxLocator.h"
 
 class JSONBinding;
 class JSONElement;
@@ -83,6 +85,8 @@ public:
   // Top-left corner inside the container's box, borders included, and the
   // element neither pool nor lane (32-bit wrap-around sums).
   static bool isInside(const JSONElement& element, const JSONElement& container);
+  // The first of the root's pools that the element is inside, or null.
+  const JSONElement* firstPoolHolding(const JSONElement& element) const;
 
 private:
   // The top-left corner of an element, kept packed so that the containment
@@ -109,6 +113,13 @@ private:
 
   const ModelTables& tablesOf(const JSONProcess& model) const;
   bool insideAnyRootPool(const JSONElement& element) const;
+  // Which root pools (positions in rootPools_, ascending) the element is
+  // inside; for a tree whose positions are known.
+  std::vector<std::size_t> poolsHolding(const JSONElement& element) const;
+  // tasksInside of every root pool and lane, in one pass.
+  void fillRootContainers() const;
+  // bindingsInside of every root pool and bindingsOutsidePools, in one pass.
+  void fillRootPoolBindings() const;
   // isInside for the element of a corner: the same answers and failures.
   static bool cornerInside(const Corner& corner, std::int32_t left, std::int32_t top, std::int32_t right,
                            std::int32_t bottom);
@@ -138,6 +149,14 @@ private:
   std::unordered_map<const JSONBinding*, const JSONProcess*> bindingOwners_;
   std::unordered_map<const JSONProcess*, const JSONElement*> parents_;
   std::vector<JSONElement*> rootPools_;
+  // Every pool and lane of the root must be asked what lies inside it, which
+  // scanning would make quadratic. When every element of the tree has a
+  // position and a type and every root pool and lane a size, containment in
+  // them is answered from locators; any other tree by the scans, so that its
+  // failures stay those of the model's own queries.
+  bool positionsKnown_ = true;
+  mutable std::unique_ptr<BoxLocator> poolLocator_;
+  mutable bool rootContainersReady_ = false;
 
   // Answers computed on first request.
   mutable bool outsideReady_ = false;

@@ -14,8 +14,11 @@ namespace {
 // Expat takes an int length, so a larger document goes in several pieces.
 // Pieces must be large: expat scans a token cut by a piece boundary again
 // with each further piece, which makes small pieces quadratic in the length
-// of a long attribute value.
-constexpr std::size_t kChunkSize = std::size_t{1} << 30;
+// of a long attribute value. Expat copies each piece into a buffer of its
+// own, so they must not be too large either: at 16 MiB a token has to be
+// tens of megabytes long before the scans again cost more than the copy,
+// and the copy adds a bounded amount to the memory of any document.
+constexpr std::size_t kChunkSize = std::size_t{1} << 24;
 
 struct ParserDeleter {
   void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }

@@ -188,13 +188,33 @@ BPMNImporter::~BPMNImporter() = default;
 // ---------------------------------------------------------------------------
 // Entry
 
+namespace {
+
+std::string readBytes(std::istream& reader) {
+  std::ostringstream bytes;
+  if (reader.peek() != std::char_traits<char>::eof()) bytes << reader.rdbuf();
+  if (reader.bad()) throw LintavoError("ReadError", "the BPMN input could not be read");
+  return std::move(bytes).str();
+}
+
+}  // namespace
+
 std::unique_ptr<JSONProcess> BPMNImporter::importProcess(std::istream& reader, ExceptionHandler& handler) {
   BPMNImporter importer(handler);
   return importer.importProcess(reader);
 }
 
+std::unique_ptr<JSONProcess> BPMNImporter::importProcess(std::string bytes, ExceptionHandler& handler) {
+  BPMNImporter importer(handler);
+  return importer.importProcess(std::move(bytes));
+}
+
 std::unique_ptr<JSONProcess> BPMNImporter::importProcess(std::istream& reader) {
-  ParseResult result = parse(reader);
+  return importProcess(readBytes(reader));
+}
+
+std::unique_ptr<JSONProcess> BPMNImporter::importProcess(std::string bytes) {
+  ParseResult result = parse(std::move(bytes));
   BPMNGenerator generator(*result.context);
   generator.setVendor(result.vendor);
   std::unique_ptr<JSONProcess> model = generator.generateJSONProcess();
@@ -209,14 +229,12 @@ BPMNImporter::ParseResult BPMNImporter::parse(std::istream& reader, ExceptionHan
 }
 
 BPMNImporter::ParseResult BPMNImporter::parse(std::istream& reader) {
-  std::string text;
-  {
-    std::ostringstream bytes;
-    if (reader.peek() != std::char_traits<char>::eof()) bytes << reader.rdbuf();
-    if (reader.bad()) throw LintavoError("ReadError", "the BPMN input could not be read");
-    text = XmlSourceDecoder::decode(std::move(bytes).str());
-  }
-  AbstractDataImporter::parse(text);
+  return parse(readBytes(reader));
+}
+
+BPMNImporter::ParseResult BPMNImporter::parse(std::string bytes) {
+  // Bytes that already are UTF-8 are decoded in their own storage.
+  AbstractDataImporter::parse(XmlSourceDecoder::decode(std::move(bytes)));
   ParseResult result;
   result.context = context_ ? std::move(context_) : std::make_unique<BPMNContext>();
   result.vendor = vendor_;
@@ -426,7 +444,10 @@ BPMNContext::SubProcessContext* BPMNImporter::findHostSubProcess(const Text& hos
 void BPMNImporter::handleStartElement(const std::string& qName, const XmlAttributes& attributes) {
   textStored_ = false;
   const Text id = attributes.get("id");
-  const std::string element = elementName(qName);
+  // Compared as a view, which sets the lengths side by side before the
+  // characters: a start tag is compared with dozens of names.
+  const std::string elementText = elementName(qName);
+  const std::string_view element = elementText;
   if (firstElement_) {
     if (element != "definitions") throw NoBPMNDocumentException();
     firstElement_ = false;
@@ -636,7 +657,7 @@ void BPMNImporter::startDataObjectReference(const Text& id, const std::string& n
   pushNode(node, false);
 }
 
-void BPMNImporter::startSubProcess(const std::string& element, const Text& id, const std::string& name,
+void BPMNImporter::startSubProcess(std::string_view element, const Text& id, const std::string& name,
                                    const XmlAttributes& attributes) {
   const bool expanded = element == "subProcess" || element == "transaction";
   // Each expanded sub-process becomes a nested model; the top-level model
@@ -717,7 +738,7 @@ void BPMNImporter::startParticipant(const Text& id, const std::string& name, con
 // ---------------------------------------------------------------------------
 // Event definitions
 
-void BPMNImporter::startEventDefinition(const std::string& element) {
+void BPMNImporter::startEventDefinition(std::string_view element) {
   const OpenNode* node = parentNode();
   if (!node) return;
   if (node->task) {
@@ -727,7 +748,7 @@ void BPMNImporter::startEventDefinition(const std::string& element) {
   }
 }
 
-void BPMNImporter::retypeNode(TaskContext& node, const std::string& element) {
+void BPMNImporter::retypeNode(TaskContext& node, std::string_view element) {
   const int code = required(node.getElement().type, "type");
   const bool start = BPMNUtils::isStartType(code);
   const bool end = BPMNUtils::isEndType(code);
@@ -800,7 +821,7 @@ void BPMNImporter::retypeNode(TaskContext& node, const std::string& element) {
   node.setHasEvent(true);
 }
 
-void BPMNImporter::retypeBoundaryEvent(BoundaryEventContext& event, const std::string& element) {
+void BPMNImporter::retypeBoundaryEvent(BoundaryEventContext& event, std::string_view element) {
   const std::optional<int> code = boundaryDefinitionCode(element);
   if (!code) return;
   event.setType(event.getHasEvent() ? multiCode(event.isMultipleParallel()) : *code);
@@ -810,7 +831,7 @@ void BPMNImporter::retypeBoundaryEvent(BoundaryEventContext& event, const std::s
 // ---------------------------------------------------------------------------
 // Diagram Interchange
 
-void BPMNImporter::startDiagramElement(const std::string& element, const Text& id,
+void BPMNImporter::startDiagramElement(std::string_view element, const Text& id,
                                        const XmlAttributes& attributes) {
   if (element == "BPMNDiagram") {
     if (context_ && !currentProcessContext_ && !currentParticipant_) {
@@ -856,7 +877,13 @@ void BPMNImporter::startDiagramElement(const std::string& element, const Text& i
 // End tags and text
 
 void BPMNImporter::handleEndElement(const std::string& qName) {
-  elementName(qName);  // a name the rule cannot reduce fails here too
+  const std::string element = elementName(qName);  // a name the rule cannot reduce fails here too
+  // An empty attribute name or value delivers no text, yet holds its place
+  // in the pairs: without it every later value would go to the name before.
+  if (!textStored_ && !ownerStack_.empty()) {
+    if (element == "morvanta:AttributeName") ownerStack_.back().record->addAttrName(Text());
+    if (element == "morvanta:AttributeValue") ownerStack_.back().record->addAttrValue(Text());
+  }
   // What this element opened closes with it.
   const std::size_t depth = getDepth();
   endDataObject();

@@ -43,10 +43,15 @@ public:
   // the raw bytes of the file.
   static std::unique_ptr<JSONProcess> importProcess(std::istream& reader, ExceptionHandler& handler);
   std::unique_ptr<JSONProcess> importProcess(std::istream& reader);
+  // The same from the bytes of the whole file, which the import takes over:
+  // a large document is then held once, and not while the model is made.
+  static std::unique_ptr<JSONProcess> importProcess(std::string bytes, ExceptionHandler& handler);
+  std::unique_ptr<JSONProcess> importProcess(std::string bytes);
   // The parse alone, for the import and for tests. A document without
   // `definitions` leaves an empty tree.
   static ParseResult parse(std::istream& reader, ExceptionHandler& handler);
   ParseResult parse(std::istream& reader);
+  ParseResult parse(std::string bytes);
 
   // Files a node into the innermost open sub-process, else the open process.
   BPMNContext::TaskContext& addTask(const Text& id, const Text& name, int type);
@@ -132,15 +137,15 @@ private:
   void startNode(const Text& id, const std::string& name, int type);
   void startDataObject(const Text& id, const std::string& name, const XmlAttributes& attributes);
   void startDataObjectReference(const Text& id, const std::string& name, const XmlAttributes& attributes);
-  void startSubProcess(const std::string& element, const Text& id, const std::string& name,
+  void startSubProcess(std::string_view element, const Text& id, const std::string& name,
                        const XmlAttributes& attributes);
   void startEventBasedGateway(const Text& id, const std::string& name, const XmlAttributes& attributes);
   void startBoundaryEvent(const Text& id, const XmlAttributes& attributes);
   void startParticipant(const Text& id, const std::string& name, const XmlAttributes& attributes);
-  void startEventDefinition(const std::string& element);
-  void retypeNode(BPMNContext::TaskContext& node, const std::string& element);
-  void retypeBoundaryEvent(BPMNContext::BoundaryEventContext& event, const std::string& element);
-  void startDiagramElement(const std::string& element, const Text& id, const XmlAttributes& attributes);
+  void startEventDefinition(std::string_view element);
+  void retypeNode(BPMNContext::TaskContext& node, std::string_view element);
+  void retypeBoundaryEvent(BPMNContext::BoundaryEventContext& event, std::string_view element);
+  void startDiagramElement(std::string_view element, const Text& id, const XmlAttributes& attributes);
   void endDataObject();
 
   void pushNode(BPMNContext::TaskContext& task, bool container);

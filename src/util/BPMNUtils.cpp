@@ -375,8 +375,9 @@ public:
 private:
   static inline const std::vector<JSONBinding*> kNone;
   const JSONProcess& process_;
-  std::unordered_map<std::string, JSONElement*> firstById_;
-  std::unordered_map<std::string, std::vector<JSONBinding*>> bySource_;
+  // Keyed by views of the model's own ids, which the alignment never changes.
+  std::unordered_map<std::string_view, JSONElement*> firstById_;
+  std::unordered_map<std::string_view, std::vector<JSONBinding*>> bySource_;
   std::deque<std::vector<JSONBinding*>> scratch_;  // stable addresses
   bool missingSource_ = false;
 };

@@ -1,6 +1,9 @@
 // Utf8.cpp - UTF-8 decoding with the replacement rules of the converter.
 #include "util/Utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 }  // namespace
@@ -50,12 +53,25 @@ char32_t Utf8::next(std::string_view text, std::size_t& pos) {
   return value;
 }
 
-bool Utf8::isValid(std::string_view text) {
+bool Utf8::isValid(std::string_view text) { return firstInvalid(text) == std::string_view::npos; }
+
+std::size_t Utf8::firstInvalid(std::string_view text) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    if (next(text, pos) == kInvalid) return false;
+    // Runs of ASCII, the bulk of a document, need no decoding.
+    std::uint64_t block;
+    if (text.size() - pos >= sizeof block) {
+      std::memcpy(&block, text.data() + pos, sizeof block);
+      if ((block & kHighBits) == 0) {
+        pos += sizeof block;
+        continue;
+      }
+    }
+    const std::size_t start = pos;
+    if (next(text, pos) == kInvalid) return start;
   }
-  return true;
+  return std::string_view::npos;
 }
 
 std::string Utf8::repaired(std::string_view text) {

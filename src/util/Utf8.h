@@ -21,6 +21,8 @@ public:
   static char32_t next(std::string_view text, std::size_t& pos);
 
   static bool isValid(std::string_view text);
+  // Where the first malformed sequence starts; npos when there is none.
+  static std::size_t firstInvalid(std::string_view text);
   // The text with every malformed sequence replaced by U+FFFD.
   static std::string repaired(std::string_view text);
   // Appends the UTF-8 form of a code point (surrogate code points too, as

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "errors/LintavoError.h"
 #include "export/ExportTestModel.h"
 
@@ -203,5 +206,65 @@ TEST(BPMNModelIndexTest, ContainmentScanFailsLikeIsInside) {
     } else {
       EXPECT_TRUE(index.tasksInside(lane).empty());
     }
+  }
+}
+
+// Pools and lanes in a grid that overlap their neighbours, one pool around
+// them all, and nodes and connections all over: what lies inside each box,
+// and what lies in none, is what the model's own scans find.
+TEST(BPMNModelIndexTest, ManyPoolsAnswerLikeTheModelQueries) {
+  JSONProcess model;
+  std::uint32_t state = 12345;
+  const auto next = [&state](std::uint32_t bound) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 8) % bound);
+  };
+  for (int i = 0; i < 24; ++i) {
+    const std::string pool = "P" + std::to_string(i);
+    const int x = (i % 6) * 300 - (i % 2) * 40;
+    const int y = (i / 6) * 260;
+    addElement(model, pool, 7, x, y, 320, 250);
+    for (int lane = 0; lane < 2; ++lane) {
+      JSONElement& element = addElement(model, pool + "L" + std::to_string(lane), 8, x + 30, y + lane * 125, 290, 125);
+      element.poolId = pool;
+      element.sequence = lane;
+    }
+  }
+  addElement(model, "Around", 7, -100, -100, 2200, 1300);
+  for (int i = 0; i < 400; ++i) {
+    // Every tenth node sits exactly on a pool's corner.
+    const int x = i % 10 == 0 ? (i % 6) * 300 : next(2000) - 150;
+    const int y = i % 10 == 0 ? 260 : next(1300) - 150;
+    addElement(model, "N" + std::to_string(i), i % 3 == 0 ? 14 : 1, x, y, 100, 80);
+  }
+  JSONElement& sub = addElement(model, "S", 23, 310, 10, 200, 100);
+  JSONProcess& body = addChildModel(sub, "body");
+  addElement(body, "Inner", 1, 320, 20, 50, 40);
+  for (int i = 0; i < 300; ++i) {
+    addBinding(model, "N" + std::to_string(next(400)), i % 50 == 0 ? "Inner" : "N" + std::to_string(next(400)));
+  }
+  addBinding(model, "P0", "P1");
+  model.updateRelatives();
+
+  BPMNModelIndex index(model);
+  EXPECT_EQ(asList(index.tasksOutsidePools()), model.getTasksOutsidePools());
+  EXPECT_EQ(asList(index.bindingsOutsidePools()), model.getBindingsOutsidePools());
+  for (const auto& entry : *model.elements) {
+    const JSONElement& element = *entry;
+    SCOPED_TRACE("element " + *element.id);
+    if (*element.type == 7 || *element.type == 8) {
+      EXPECT_EQ(index.tasksInside(element), element.getTasksInside());
+    }
+    if (*element.type == 7) {
+      EXPECT_EQ(index.bindingsInside(element), element.getBindingsInside());
+    }
+    const JSONElement* first = nullptr;
+    for (const JSONElement* pool : index.rootPools()) {
+      if (BPMNModelIndex::isInside(element, *pool)) {
+        first = pool;
+        break;
+      }
+    }
+    EXPECT_EQ(index.firstPoolHolding(element), first);
   }
 }

@@ -33,3 +33,22 @@ TEST(Utf8, AppendWritesEveryLength) {
   for (char32_t cp : {U'A', U'\u00E9', U'\u2028', U'\U0001F600'}) Utf8::append(out, cp);
   EXPECT_EQ(out, "A\xC3\xA9\xE2\x80\xA8\xF0\x9F\x98\x80");
 }
+
+// ASCII is skipped in steps of eight bytes: a malformed sequence is found
+// wherever it falls in or after such a step.
+TEST(Utf8, FindsTheFirstMalformedSequenceInLongText) {
+  const std::string ascii(24, 'a');
+  EXPECT_EQ(Utf8::firstInvalid(ascii), std::string_view::npos);
+  for (std::size_t at = 0; at < 22; ++at) {
+    SCOPED_TRACE("at " + std::to_string(at));
+    std::string stray = ascii;
+    stray[at] = '\xFF';
+    EXPECT_EQ(Utf8::firstInvalid(stray), at);
+    EXPECT_FALSE(Utf8::isValid(stray));
+    std::string accented = ascii;
+    accented.replace(at, 2, "\xC3\xA9");
+    EXPECT_EQ(Utf8::firstInvalid(accented), std::string_view::npos);
+    EXPECT_EQ(Utf8::firstInvalid(accented + "\xE2\x82"), ascii.size());  // cut short at the end
+  }
+}
+
