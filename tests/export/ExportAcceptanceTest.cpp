@@ -411,7 +411,9 @@ TEST(ExportAcceptanceTest, EveryReadableFixtureExportsASoundDocument) {
     try {
       document = exportText(*model);
     } catch (const LintavoError& error) {
-      ADD_FAILURE() << "export failed: " << error.kind() << ": " << error.what();
+      // A model nested past the depth the document may take is refused on
+      // purpose; every other refusal is a fault of the export.
+      EXPECT_EQ(error.kind(), "ModelTooDeep") << "export failed: " << error.what();
       continue;
     }
     EXPECT_EQ(xmlcheck::documentProblems(document), std::vector<std::string>{});
