@@ -29,8 +29,21 @@ JSONElementOptions& optionsOf(JSONElement& element) {
 
 BPMNDiagramPositions::BPMNDiagramPositions(BPMNGenerator& generator)
     : generator_(generator), context_(generator.getContext()) {
+  // The contents of an ad-hoc sub-process join the container around it, yet a
+  // document may draw them in a plane of the ad-hoc sub-process's own, as the
+  // export does; that plane still places them.
+  auto addAdHocIds = [&](BPMNContext::Table<BPMNContext::TaskContext>& tasks) {
+    for (const auto& [taskId, task] : tasks) {
+      const JSONElement& element = task->getElement();
+      if (element.options && element.options->adhoc.value_or(false)) subProcessIds_.insert(taskId);
+    }
+  };
   for (const auto& [processId, process] : context_.getProcesses()) {
-    for (const auto& [subId, sub] : process->getSubs()) subProcessIds_.insert(subId);
+    addAdHocIds(process->getTasks());
+    for (const auto& [subId, sub] : process->getSubs()) {
+      subProcessIds_.insert(subId);
+      addAdHocIds(sub->getTasks());
+    }
   }
 }
 

@@ -164,6 +164,8 @@ void BPMNGenerator::generateProcessElements() {
     generateTasks(*process);
     generateBindings(process->getBindings(), true);
   }
+  for (BindingContext* flow : laterFlows_) generateBinding(*flow, true);
+  laterFlows_.clear();
 }
 
 void BPMNGenerator::generateLanes(ProcessContext& process) {
@@ -317,15 +319,24 @@ void BPMNGenerator::generateBindings(FlowTable& flows, bool keyed) {
     if (!sourceRef) addError(quoted("Invalid source reference '", sourceRef, "'"));
     if (!targetRef) addError(quoted("Invalid target reference '", targetRef, "'"));
     if (!sourceRef || !targetRef) continue;
-    const JSONElement* source = getTaskDefinition(sourceRef);
-    const JSONElement* target = getTaskDefinition(targetRef);
-    if (!source || !target || !flow->binding.isOwned()) continue;
-    // Of several flows between the same two ids only the first is kept.
-    if (keyed && !bindingKeys_.insert(*sourceRef + ";" + *targetRef).second) continue;
-    binding.fromElementId = source->id;
-    binding.toElementId = target->id;
-    addTaskBinding(flow->binding.release());
+    // A flow of one process may end in a process generated later, as an
+    // association from a note beside a pool to a task inside it does.
+    if (!generateBinding(*flow, keyed) && keyed && processStack_.size() == 1) laterFlows_.push_back(flow.get());
   }
+}
+
+bool BPMNGenerator::generateBinding(BindingContext& flow, bool keyed) {
+  const JSONElement* source = getTaskDefinition(flow.getSourceRef());
+  const JSONElement* target = getTaskDefinition(flow.getTargetRef());
+  if (!source || !target) return false;
+  if (!flow.binding.isOwned()) return true;
+  // Of several flows between the same two ids only the first is kept.
+  if (keyed && !bindingKeys_.insert(*flow.getSourceRef() + ";" + *flow.getTargetRef()).second) return true;
+  JSONBinding& binding = flow.getBinding();
+  binding.fromElementId = source->id;
+  binding.toElementId = target->id;
+  addTaskBinding(flow.binding.release());
+  return true;
 }
 
 void BPMNGenerator::generateMessageFlows() {

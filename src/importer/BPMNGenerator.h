@@ -83,6 +83,9 @@ private:
 
   // Connections and validation.
   void generateBindings(FlowTable& flows, bool keyed);
+  // Adds the flow's binding to the current model; false when an end names no
+  // element generated so far.
+  bool generateBinding(BindingContext& flow, bool keyed);
   void generateMessageFlows();
   void validateTaskBindings(const FlowTable& scopeFlows, const TaskContext& task);
 
@@ -109,6 +112,9 @@ private:
   std::unordered_map<Text, Text> participantByProcess_;
   // Source and target of the flows generated so far.
   std::unordered_set<std::string> bindingKeys_;
+  // Flows of a process with an end in a process generated after it; they are
+  // tried again once every process has its elements.
+  std::vector<BindingContext*> laterFlows_;
   std::int32_t sequenceCounter_ = 1;
   BPMNModelLookup lookup_;
   // Each sub-process record is generated once, under the first node that

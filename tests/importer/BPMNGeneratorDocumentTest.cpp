@@ -184,6 +184,37 @@ TEST(BPMNGeneratorDocumentTest, BizagiSubProcessLayout) {
   EXPECT_TRUE(errors(*model).empty());
 }
 
+// A flow may join the nodes of two processes, as an association from a note
+// beside a pool to a task inside it does; the process generated first must
+// not drop it for an end that the later one brings.
+TEST(BPMNGeneratorDocumentTest, FlowsReachNodesOfProcessesGeneratedLater) {
+  auto model = importText(
+      "<definitions><process id='Main'><textAnnotation id='Note'><text>beside</text></textAnnotation>"
+      "<association id='Link' sourceRef='Note' targetRef='Work'/></process>"
+      "<process id='Other'><task id='Work'/><association id='Back' sourceRef='Work' targetRef='Note'/></process>"
+      "</definitions>");
+  EXPECT_EQ(bindingIds(*model), (std::vector<std::string>{"Back", "Link"}));
+  EXPECT_EQ(binding(*model, "Link").fromElementId, "Note");
+  EXPECT_EQ(binding(*model, "Link").toElementId, "Work");
+  EXPECT_TRUE(errors(*model).empty());
+}
+
+// The export draws an ad-hoc sub-process's contents in a diagram of their
+// own; the import files them with the container around it and must still
+// place them from that plane.
+TEST(BPMNGeneratorDocumentTest, AdHocContentsDrawnInTheirOwnPlaneKeepTheirBoxes) {
+  auto model = importText(
+      "<definitions><process id='P'><adHocSubProcess id='AH'><task id='Inner'/></adHocSubProcess></process>"
+      "<BPMNDiagram id='D1'><BPMNPlane id='Main' bpmnElement='P'>"
+      "<BPMNShape bpmnElement='AH'><Bounds x='10' y='20' width='300' height='200'/></BPMNShape></BPMNPlane>"
+      "</BPMNDiagram><BPMNDiagram id='D2'><BPMNPlane id='Own' bpmnElement='AH'>"
+      "<BPMNShape bpmnElement='Inner'><Bounds x='40' y='60' width='96' height='64'/></BPMNShape></BPMNPlane>"
+      "</BPMNDiagram></definitions>");
+  EXPECT_EQ(geometry(element(*model, "AH")), std::vector<Int>({10, 20, 300, 200}));
+  EXPECT_EQ(geometry(element(*model, "Inner")), std::vector<Int>({40, 60, 96, 64}));
+  EXPECT_TRUE(errors(*model).empty());
+}
+
 TEST(BPMNGeneratorDocumentTest, PoolDrawnWithoutABoxTakesItsReferencesAlong) {
   auto model = importFixture("pool-drawn-without-box.bpmn");
   EXPECT_EQ(ids(*model), (std::vector<std::string>{"PoolMain", "Work", "Other"}));

@@ -59,6 +59,20 @@ TEST(BPMNImporterTextElementTest, ImagesAndAttributePairsReachTheirNode) {
   EXPECT_EQ(typeOf(node(p.getTasks(), "U")), 19);
 }
 
+// An empty name or value element delivers no text; the pairs after it must
+// still meet their own partners.
+TEST(BPMNImporterTextElementTest, EmptyAttributeNamesAndValuesKeepThePairsInStep) {
+  ParseResult result = parseText(inProcess(
+      "<task id='T'><morvanta:CustomAttributes>"
+      "<morvanta:AttributeName>note</morvanta:AttributeName><morvanta:AttributeValue></morvanta:AttributeValue>"
+      "<morvanta:AttributeName/><morvanta:AttributeValue>unnamed</morvanta:AttributeValue>"
+      "<morvanta:AttributeName>last</morvanta:AttributeName><morvanta:AttributeValue> x </morvanta:AttributeValue>"
+      "</morvanta:CustomAttributes></task>"));
+  const Ctx::TaskContext& task = node(process(result).getTasks(), "T");
+  EXPECT_EQ(task.getAttrNames(), (std::vector<Text>{"note", std::nullopt, "last"}));
+  EXPECT_EQ(task.getAttrValues(), (std::vector<Text>{std::nullopt, "unnamed", " x "}));
+}
+
 TEST(BPMNImporterTextElementTest, TheToolIsTheLastRecognisedPrefixOfAnElementWithText) {
   EXPECT_EQ(parseFixture("bizagi-vendor.bpmn").vendor, BPMNVendors::BIZAGI);
   struct Case {
