@@ -9,8 +9,11 @@
 #include "importer/BPMNImporter.h"
 #include "util/BPMNUtils.h"
 
+#include <exception>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 void ImportLintavoAction::spawn() {
   // The importer decodes the bytes itself, whatever the document declares.
@@ -18,13 +21,41 @@ void ImportLintavoAction::spawn() {
   const std::unique_ptr<JSONProcess> model = BPMNImporter::importProcess(ConversionFiles::readAll(inputFile), handler);
   if (!model) throw LintavoError("ImportError", "The import produced no model");
 
-  const std::string text = BPMNUtils::getJsonMapper("en-US").write(*model);
-  // Unpaired surrogate halves survive in memory but have no UTF-8 form.
-  if (const auto offset = ConversionFiles::firstInvalidUtf8(text)) {
-    throw LintavoError("EncodingError", "The model text cannot be written as UTF-8 (invalid sequence at byte " +
-                                            std::to_string(*offset) + ")");
+  // The text goes to the staging file piece by piece rather than being built
+  // whole. A model that cannot be written is still reported before an output
+  // that cannot be opened, as when the text came first.
+  std::optional<StagedOutputFile> output;
+  std::exception_ptr openFailure;
+  try {
+    output.emplace(outputFile);
+  } catch (const LintavoError&) {
+    openFailure = std::current_exception();
   }
-  StagedOutputFile output(outputFile);
-  output.write(text);
-  output.commit();
+  // A device or pipe shows every byte at once, so it only gets a complete text.
+  const bool direct = output && output->stagingPath().empty();
+  std::string directText;
+  std::size_t written = 0;
+  std::optional<std::size_t> invalidAt;
+  BPMNUtils::getJsonMapper("en-US").write(*model, [&](std::string_view piece) {
+    if (invalidAt) return;
+    // Pieces end on character boundaries, so each one checks on its own.
+    if (const auto offset = ConversionFiles::firstInvalidUtf8(piece)) {
+      invalidAt = written + *offset;
+      return;
+    }
+    written += piece.size();
+    if (direct) {
+      directText += piece;
+    } else if (output) {
+      output->write(piece);
+    }
+  });
+  // Unpaired surrogate halves survive in memory but have no UTF-8 form.
+  if (invalidAt) {
+    throw LintavoError("EncodingError", "The model text cannot be written as UTF-8 (invalid sequence at byte " +
+                                            std::to_string(*invalidAt) + ")");
+  }
+  if (openFailure) std::rethrow_exception(openFailure);
+  if (direct) output->write(directText);
+  output->commit();
 }

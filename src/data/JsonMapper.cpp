@@ -9,6 +9,10 @@
 // it, so reading and writing are the same for every locale.
 std::string JsonMapper::write(const JSONProcess& process) const { return JsonWriter::write(process); }
 
+void JsonMapper::write(const JSONProcess& process, const std::function<void(std::string_view)>& sink) const {
+  JsonWriter::write(process, sink);
+}
+
 std::unique_ptr<JSONProcess> JsonMapper::read(std::string_view text) const {
   return JsonReader::read(text);
 }

@@ -1,6 +1,7 @@
 // JsonMapper.h - the reader and writer of the JSON process model file.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,9 @@ public:
 
   // The JSON text of a model, without a trailing line end.
   std::string write(const JSONProcess& process) const;
+  // The same text handed to sink in pieces of about a megabyte, each ending
+  // on a character boundary (see JsonWriter).
+  void write(const JSONProcess& process, const std::function<void(std::string_view)>& sink) const;
   // A model read from text; no relinking. Fails with a LintavoError of kind
   // "JsonParseError" (with line, column and path) on any reading failure,
   // an empty document and a null root included.

@@ -85,6 +85,14 @@ std::string JsonWriter::write(const JSONProcess& process) {
   return std::move(writer.out_);
 }
 
+void JsonWriter::write(const JSONProcess& process, const Sink& sink) {
+  JsonWriter writer;
+  writer.sink_ = &sink;
+  writer.out_.reserve(kPieceSize + kPieceSize / 2);
+  writer.writeRecord(process);
+  sink(writer.out_);
+}
+
 template <class Record>
 void JsonWriter::writeRecord(const Record& record) {
   if constexpr (std::is_same_v<Record, JSONProcess>) {
@@ -111,6 +119,10 @@ void JsonWriter::writeMember(std::string_view key, const Field& field, bool& fir
   appendQuoted(out_, key);
   out_ += ':';
   writeValue(field);
+  if (sink_ && out_.size() >= kPieceSize) {
+    (*sink_)(out_);
+    out_.clear();
+  }
 }
 
 void JsonWriter::writeValue(const Text& value) { appendQuoted(out_, *value); }

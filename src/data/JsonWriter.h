@@ -1,6 +1,8 @@
 // JsonWriter.h - the compact JSON text of a model, as the model file holds it.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +22,15 @@ public:
   // Fails with a LintavoError of kind "ModelTooDeep" when sub-processes nest
   // deeper than kMaxModelDepth, which keeps the writer's recursion bounded.
   static std::string write(const JSONProcess& process);
+
+  // Receives the text in order, in pieces that together make the whole.
+  using Sink = std::function<void(std::string_view piece)>;
+  // The same text handed over in pieces of about kPieceSize bytes, so that a
+  // large model never sits in memory twice. A piece only ends after a whole
+  // member, so it never splits a character. On a failure the pieces given so
+  // far are an incomplete text.
+  static void write(const JSONProcess& process, const Sink& sink);
+  static constexpr std::size_t kPieceSize = std::size_t{1} << 20;
 
   // A string literal with its quotes, escaped as the model file needs.
   static void appendQuoted(std::string& out, std::string_view text);
@@ -43,5 +54,6 @@ private:
   void writeValue(const std::optional<std::vector<Entry>>& list);
 
   std::string out_;
+  const Sink* sink_ = nullptr;  // null keeps the whole text in out_
   int modelDepth_ = 0;
 };

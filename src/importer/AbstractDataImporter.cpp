@@ -74,11 +74,13 @@ void AbstractDataImporter::startElement(const char* name, const char** attribute
   if (failure_) return;
   ++depth_;
   try {
-    const std::string qName(name);
+    // The name's storage is reused from tag to tag; hooks get it for the call.
+    startName_.assign(name);
+    const std::string& qName = startName_;
     exceptionHandler.notice(qName);
     try {
       if (useInContext(qName)) elementStack_.push_back(qName);
-      currentAttributes_ = XmlAttributes::fromExpat(attributes);
+      currentAttributes_.assignFromExpat(attributes);
       textBuffer_.clear();
       handleStartElement(qName, currentAttributes_);
     } catch (...) {
@@ -98,7 +100,8 @@ void AbstractDataImporter::startElement(const char* name, const char** attribute
 void AbstractDataImporter::endElement(const char* name) {
   if (failure_) return;
   try {
-    std::string qName(name);
+    endName_.assign(name);
+    const std::string& qName = endName_;
     if (!textBuffer_.empty()) handleTextElement(qName, textBuffer_, currentAttributes_);
     handleEndElement(qName);
     if (useInContext(qName) && !elementStack_.empty()) elementStack_.pop_back();

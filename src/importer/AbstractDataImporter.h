@@ -67,6 +67,8 @@ private:
 
   std::vector<std::string> elementStack_;
   XmlAttributes currentAttributes_;
+  std::string startName_;  // the tag being handled, kept to reuse its storage
+  std::string endName_;
   std::string textBuffer_;
   std::size_t depth_ = 0;
   void* parser_ = nullptr;  // the running expat parser

@@ -3,13 +3,28 @@
 
 XmlAttributes XmlAttributes::fromExpat(const char** pairs) {
   XmlAttributes attributes;
-  for (; pairs && pairs[0]; pairs += 2) attributes.add(pairs[0], pairs[1] ? pairs[1] : "");
+  attributes.assignFromExpat(pairs);
   return attributes;
 }
 
+void XmlAttributes::assignFromExpat(const char** pairs) {
+  used_ = 0;
+  for (; pairs && pairs[0]; pairs += 2) {
+    if (used_ == entries_.size()) entries_.emplace_back();
+    auto& [name, value] = entries_[used_++];
+    name.assign(pairs[0]);
+    value.assign(pairs[1] ? pairs[1] : "");
+  }
+}
+
+void XmlAttributes::add(std::string name, std::string value) {
+  if (used_ == entries_.size()) entries_.emplace_back();
+  entries_[used_++] = {std::move(name), std::move(value)};
+}
+
 const std::string* XmlAttributes::find(std::string_view name) const {
-  for (const auto& [key, value] : entries_) {
-    if (key == name) return &value;
+  for (std::size_t i = 0; i < used_; ++i) {
+    if (entries_[i].first == name) return &entries_[i].second;
   }
   return nullptr;
 }

@@ -11,6 +11,7 @@
 #include "data/JsonReader.h"
 #include "data/JsonWriter.h"
 #include "errors/LintavoError.h"
+#include "util/Utf8.h"
 
 namespace {
 
@@ -194,6 +195,45 @@ TEST(JsonWriter, WritesTheDeepestAllowedModelAndRefusesOneLevelMore) {
   std::unique_ptr<JSONProcess> tooDeep = nestedModel(kMaxModelDepth + 1);
   try {
     writeModel(*tooDeep);
+    ADD_FAILURE() << "a model deeper than the limit was written";
+  } catch (const LintavoError& failure) {
+    EXPECT_EQ(failure.kind(), "ModelTooDeep");
+  }
+}
+
+TEST(JsonWriter, HandsOverTheSameTextInPiecesThatSplitNoCharacter) {
+  // Names of two-, three- and four-byte characters, long enough that piece
+  // boundaries fall at many different places inside the element list.
+  JSONProcess process;
+  process.creation = kFixedDay;
+  for (int i = 0; i < 20000; ++i) {
+    auto element = std::make_unique<JSONElement>();
+    element->id = "Id_" + std::to_string(i);
+    element->name = std::string(static_cast<std::size_t>(i % 37), 'a');
+    for (int k = 0; k < i % 23 + 1; ++k) element->name->append("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+    process.addTask(std::move(element));
+  }
+  const std::string whole = writeModel(process);
+
+  std::vector<std::string> pieces;
+  JsonMapper().write(process, [&](std::string_view piece) { pieces.emplace_back(piece); });
+  ASSERT_GT(pieces.size(), 2u);
+  std::string joined;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    SCOPED_TRACE("piece " + std::to_string(i));
+    EXPECT_EQ(Utf8::firstInvalid(pieces[i]), std::string_view::npos);
+    if (i + 1 < pieces.size()) {
+      EXPECT_GE(pieces[i].size(), JsonWriter::kPieceSize);
+    }
+    joined += pieces[i];
+  }
+  EXPECT_EQ(joined, whole);
+}
+
+TEST(JsonWriter, RefusesATooDeepModelWhenWritingInPiecesToo) {
+  std::unique_ptr<JSONProcess> tooDeep = nestedModel(kMaxModelDepth + 1);
+  try {
+    JsonMapper().write(*tooDeep, [](std::string_view) {});
     ADD_FAILURE() << "a model deeper than the limit was written";
   } catch (const LintavoError& failure) {
     EXPECT_EQ(failure.kind(), "ModelTooDeep");
