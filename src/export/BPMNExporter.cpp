@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <functional>
 #include <ostream>
 #include <random>
 #include <utility>
@@ -34,6 +35,20 @@ constexpr std::string_view kEscalationDefinition = "escalationEventDefinition";
 constexpr std::string_view kTerminateDefinition = "terminateEventDefinition";
 // Stands for the four definitions message, timer, signal and conditional.
 constexpr std::string_view kMultipleDefinitions = "*";
+
+// The source and target of a connection.
+struct ElementPair {
+  const JSONElement* source;
+  const JSONElement* target;
+  bool operator==(const ElementPair&) const = default;
+};
+
+struct ElementPairHash {
+  std::size_t operator()(const ElementPair& ends) const noexcept {
+    const std::size_t first = std::hash<const JSONElement*>()(ends.source);
+    return first ^ (std::hash<const JSONElement*>()(ends.target) + 0x9e3779b97f4a7c15ULL + (first << 6) + (first >> 2));
+  }
+};
 
 struct CodeName {
   int code;
@@ -156,13 +171,20 @@ BPMNExporter::BPMNExporter(JSONProcess& process, std::ostream& writer)
     : process(process), flowExporter(*this), diagramExporter(*this), writer_(writer), index_(process) {}
 
 void BPMNExporter::exportProcess() {
+  // Nearly every element and connection is given an id: the tables are sized
+  // once rather than grown (the index has checked that both lists exist).
+  elementIds.reserve(process.elements->size());
+  bindingIds.reserve(process.bindings->size());
   findDuplicateBindings();
   write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
   exportDefinitions("");
 }
 
 void BPMNExporter::findDuplicateBindings() {
-  for (const auto& binding : required(process.bindings, "bindings")) {
+  const auto& bindings = required(process.bindings, "bindings");
+  std::unordered_set<ElementPair, ElementPairHash> seenEnds;
+  seenEnds.reserve(bindings.size());
+  for (const auto& binding : bindings) {
     JSONElement* source = index_.findElement(binding->fromElementId);
     JSONElement* target = index_.findElement(binding->toElementId);
     if (!source || !target) {
@@ -170,10 +192,12 @@ void BPMNExporter::findDuplicateBindings() {
       throw LintavoError("InvalidModel",
                          "a connection names an element that does not exist: " + missing.value_or("(absent id)"));
     }
-    std::string key = getElementId(*source);
-    key += ';';
-    key += getElementId(*target);
-    if (!bindingKeys.insert(std::move(key)).second) duplicateBindings.insert(binding.get());
+    // Each element is written under one id of its own, so a pair of ends
+    // stands for its pair of ids; the ids are still given here, in the
+    // order the document has always drawn them.
+    getElementId(*source);
+    getElementId(*target);
+    if (!seenEnds.insert({source, target}).second) duplicateBindings.insert(binding.get());
   }
 }
 

@@ -132,7 +132,6 @@ public:
   std::unordered_map<const JSONBinding*, std::string> bindingIds;
   // Data store reference element of the root -> id of its top-level dataStore.
   std::unordered_map<const JSONElement*, std::string> dataStoreIds;
-  std::unordered_set<std::string> bindingKeys;
   std::unordered_set<const JSONBinding*> duplicateBindings;
   // Nested models whose contents were written, in writing order, with the
   // id of their sub-process element.

@@ -47,7 +47,13 @@ BPMNModelIndex::BPMNModelIndex(const JSONProcess& root) : root_(root) {
       throw LintavoError("InvalidModel", "a sub-process model appears twice in the model");
     }
     ModelTables& tables = models_[model];
-    for (const auto& entry : required(model->elements, "elements")) {
+    const auto& elements = required(model->elements, "elements");
+    // Sized up front: growing these tables one element at a time rehashes
+    // them over and over on a large model.
+    tables.ownElements.reserve(elements.size());
+    tables.corners.reserve(elements.size());
+    if (model == &root) elementOwners_.reserve(elements.size());
+    for (const auto& entry : elements) {
       JSONElement& element = required(entry, "element");
       Corner& corner = tables.corners.emplace_back();
       corner.element = &element;
@@ -68,7 +74,11 @@ BPMNModelIndex::BPMNModelIndex(const JSONProcess& root) : root_(root) {
         parents_[element.childProcess.get()] = &element;
       }
     }
-    for (const auto& entry : required(model->bindings, "bindings")) {
+    const auto& bindings = required(model->bindings, "bindings");
+    tables.bySource.reserve(bindings.size());
+    tables.byTarget.reserve(bindings.size());
+    if (model == &root) bindingOwners_.reserve(bindings.size());
+    for (const auto& entry : bindings) {
       JSONBinding& binding = required(entry, "binding");
       bindingOwners_[&binding] = model;
       tables.bySource[binding.fromElementId].push_back(&binding);

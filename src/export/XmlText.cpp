@@ -32,11 +32,16 @@ void appendReference(std::string& out, char32_t codePoint) {
   out += ';';
 }
 
-// The bytes written as they are: ASCII 32 to 122 other than "<", ">" and "&".
+// The bytes written as they are: ASCII 32 to 122 other than "<", ">" and
+// "&", and in an attribute value other than the double quote too.
 struct PlainBytes {
-  bool plain[256] = {};
+  bool inText[256] = {};
+  bool inAttribute[256] = {};
   constexpr PlainBytes() {
-    for (int byte = 32; byte <= 122; ++byte) plain[byte] = byte != '<' && byte != '>' && byte != '&';
+    for (int byte = 32; byte <= 122; ++byte) {
+      inText[byte] = byte != '<' && byte != '>' && byte != '&';
+      inAttribute[byte] = inText[byte] && byte != '"';
+    }
   }
 };
 constexpr PlainBytes kPlain;
@@ -44,14 +49,12 @@ constexpr PlainBytes kPlain;
 // Escapes the text; with quoteMarks, a double quote becomes "&quot;" too,
 // which is what quoting the escaped text would give.
 void appendEscapedText(std::string& out, std::string_view text, bool quoteMarks) {
+  const bool* plain = quoteMarks ? kPlain.inAttribute : kPlain.inText;
   std::size_t pos = 0;
   while (pos < text.size()) {
     // Most text is plain: copy each run of plain bytes in one piece.
     std::size_t run = pos;
-    while (run < text.size() && kPlain.plain[static_cast<unsigned char>(text[run])] &&
-           !(quoteMarks && text[run] == '"')) {
-      ++run;
-    }
+    while (run < text.size() && plain[static_cast<unsigned char>(text[run])]) ++run;
     out.append(text, pos, run - pos);
     pos = run;
     if (pos == text.size()) break;

@@ -749,6 +749,35 @@ TEST(BPMNExporterIdTest, DuplicateBindingsAreTheRepeatsOfRootPairs) {
   EXPECT_EQ(out.str(), "");
 }
 
+// A pool end is written under its participant id and an id held by two
+// elements names one of them: repeats are found by the written ends.
+TEST(BPMNExporterIdTest, DuplicateBindingsMatchPoolEndsAndSharedIds) {
+  struct Row {
+    const char* from;
+    const char* to;
+    bool duplicate;
+  };
+  const Row rows[] = {
+      {"B", "P", false}, {"B", "P", true}, {"P", "B", false}, {"A", "C", false}, {"A", "C", true},
+  };
+  JSONProcess model;
+  addElement(model, "P", 7, 0, 0, 600, 300);
+  addElement(model, "A", 1, 50, 50);
+  addElement(model, "B", 1, 0, 400);
+  addElement(model, "C", 1, 200, 400);
+  addElement(model, "C", 1, 400, 400);
+  std::vector<JSONBinding*> bindings;
+  for (const Row& row : rows) bindings.push_back(&addBinding(model, row.from, row.to));
+  model.updateRelatives();
+  std::ostringstream out;
+  BPMNExporter exporter(model, out);
+  exporter.findDuplicateBindings();
+  for (std::size_t i = 0; i < bindings.size(); ++i) {
+    SCOPED_TRACE(std::to_string(i) + ": " + rows[i].from + " -> " + rows[i].to);
+    EXPECT_EQ(exporter.isDuplicate(*bindings[i]), rows[i].duplicate);
+  }
+}
+
 // --- failures -----------------------------------------------------------------------------------
 
 TEST(BPMNExporterFailureTest, BrokenModelsFailCleanly) {
