@@ -8,7 +8,7 @@
 #include <fstream>
 #include <system_error>
 
-std::string ConversionFiles::readAll(const std::filesystem::path& path) {
+std::ifstream ConversionFiles::openInput(const std::filesystem::path& path) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(path, error);
   if (!std::filesystem::exists(status)) {
@@ -20,16 +20,27 @@ std::string ConversionFiles::readAll(const std::filesystem::path& path) {
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) throw LintavoError("FileNotReadable", "Input file " + quoted(path) + " cannot be opened");
+  return in;
+}
 
+std::size_t ConversionFiles::readSome(std::ifstream& in, const std::filesystem::path& path, char* buffer,
+                                      std::size_t capacity) {
+  if (!in) return 0;
+  in.read(buffer, static_cast<std::streamsize>(capacity));
+  if (in.bad()) throw LintavoError("FileNotReadable", "Input file " + quoted(path) + " could not be read");
+  return static_cast<std::size_t>(in.gcount());
+}
+
+std::string ConversionFiles::readAll(const std::filesystem::path& path) {
+  std::ifstream in = openInput(path);
   std::string text;
+  std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
   if (!error) text.reserve(static_cast<std::size_t>(size));
   std::array<char, 1 << 16> buffer;
-  while (in) {
-    in.read(buffer.data(), buffer.size());
-    text.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
+  while (const std::size_t got = readSome(in, path, buffer.data(), buffer.size())) {
+    text.append(buffer.data(), got);
   }
-  if (in.bad()) throw LintavoError("FileNotReadable", "Input file " + quoted(path) + " could not be read");
   return text;
 }
 

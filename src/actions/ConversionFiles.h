@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,12 @@ public:
   // The whole file as bytes. Fails with "FileNotFound" when nothing is there
   // and "FileNotReadable" for a folder or a file that cannot be read.
   static std::string readAll(const std::filesystem::path& path);
+  // The file opened for reading in binary, failing as readAll does.
+  static std::ifstream openInput(const std::filesystem::path& path);
+  // Reads up to `capacity` bytes of the opened file; 0 at its end. Fails
+  // with "FileNotReadable" as readAll does.
+  static std::size_t readSome(std::ifstream& in, const std::filesystem::path& path, char* buffer,
+                              std::size_t capacity);
   // The path in quotes for a failure message, as UTF-8 whatever the platform.
   static std::string quoted(const std::filesystem::path& path);
   // Where the first byte sequence that is not well-formed UTF-8 starts.

@@ -9,16 +9,26 @@
 #include "importer/BPMNImporter.h"
 #include "util/BPMNUtils.h"
 
+#include <cstddef>
 #include <exception>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 void ImportLintavoAction::spawn() {
-  // The importer decodes the bytes itself, whatever the document declares.
+  // The importer decodes the bytes itself, whatever the document declares,
+  // and reads them a piece at a time as it parses. The input is read to its
+  // end and closed before the output is staged, so both may be one file.
   ExecutableExceptionHandler handler;
-  const std::unique_ptr<JSONProcess> model = BPMNImporter::importProcess(ConversionFiles::readAll(inputFile), handler);
+  std::unique_ptr<JSONProcess> model;
+  {
+    std::ifstream input = ConversionFiles::openInput(inputFile);
+    model = BPMNImporter::importProcess(
+        [&](char* buffer, std::size_t capacity) { return ConversionFiles::readSome(input, inputFile, buffer, capacity); },
+        handler);
+  }
   if (!model) throw LintavoError("ImportError", "The import produced no model");
 
   // The text goes to the staging file piece by piece rather than being built

@@ -11,13 +11,14 @@
 
 namespace {
 
-// Expat takes an int length, so a larger document goes in several pieces.
-// Pieces must be large: expat scans a token cut by a piece boundary again
-// with each further piece, which makes small pieces quadratic in the length
-// of a long attribute value. Expat copies each piece into a buffer of its
-// own, so they must not be too large either: at 16 MiB a token has to be
-// tens of megabytes long before the scans again cost more than the copy,
-// and the copy adds a bounded amount to the memory of any document.
+// The most text one call hands to expat (it takes an int length), and the
+// most a long token makes the import hold back. Expat scans a token cut by a
+// piece boundary again with each further piece, which makes small pieces
+// quadratic in the length of a long attribute value; expat copies each piece
+// into a buffer of its own, so they must not be too large either: at 16 MiB
+// a token has to be tens of megabytes long before the scans again cost more
+// than the copy, and the copy adds a bounded amount to the memory of any
+// document.
 constexpr std::size_t kChunkSize = std::size_t{1} << 24;
 
 struct ParserDeleter {
@@ -43,12 +44,15 @@ bool isFatal(std::exception_ptr failure) {
 // Expat is C: these trampolines never let an exception through.
 struct AbstractDataImporter::Callbacks {
   static void start(void* self, const XML_Char* name, const XML_Char** attributes) {
+    ++static_cast<AbstractDataImporter*>(self)->events_;
     static_cast<AbstractDataImporter*>(self)->startElement(name, attributes);
   }
   static void end(void* self, const XML_Char* name) {
+    ++static_cast<AbstractDataImporter*>(self)->events_;
     static_cast<AbstractDataImporter*>(self)->endElement(name);
   }
   static void text(void* self, const XML_Char* data, int length) {
+    ++static_cast<AbstractDataImporter*>(self)->events_;
     static_cast<AbstractDataImporter*>(self)->characters(data, length);
   }
 };
@@ -135,6 +139,28 @@ void AbstractDataImporter::characters(const char* data, int length) {
 }
 
 void AbstractDataImporter::parse(std::string_view document) {
+  parsePieces([document](const TextSink& sink) { sink(document, true); });
+}
+
+bool AbstractDataImporter::feed(std::string_view text, bool last) {
+  const auto parser = static_cast<XML_Parser>(parser_);
+  const std::size_t eventsBefore = events_;
+  std::size_t offset = 0;
+  do {
+    const std::size_t length = std::min(kChunkSize, text.size() - offset);
+    const bool final = last && offset + length == text.size();
+    if (XML_Parse(parser, text.data() + offset, static_cast<int>(length), final) != XML_STATUS_OK) return false;
+    offset += length;
+  } while (offset < text.size());
+  // A piece that reported nothing most likely ended inside a long token,
+  // which expat scans again with every further piece: feed it at least twice
+  // as much next time, so that a long value costs a few scans, not one for
+  // each piece it spans.
+  holdUntil_ = events_ == eventsBefore ? std::min(kChunkSize, 2 * std::max(text.size(), holdUntil_)) : 0;
+  return true;
+}
+
+void AbstractDataImporter::parsePieces(const std::function<void(const TextSink&)>& produce) {
   std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate("UTF-8"));
   if (!parser) throw std::bad_alloc();
   // No external entity handler and no parameter entity parsing: nothing
@@ -146,22 +172,41 @@ void AbstractDataImporter::parse(std::string_view document) {
   parser_ = parser.get();
   elementStack_.clear();
   textBuffer_.clear();
+  heldText_.clear();
   depth_ = 0;
+  events_ = 0;
+  holdUntil_ = 0;
   failure_ = nullptr;
 
   exceptionHandler.notice("start of document");
-  XML_Status status = XML_STATUS_OK;
-  std::size_t offset = 0;
-  do {
-    const std::size_t length = std::min(kChunkSize, document.size() - offset);
-    const bool last = offset + length == document.size();
-    status = XML_Parse(parser.get(), document.data() + offset, static_cast<int>(length), last);
-    offset += length;
-  } while (status == XML_STATUS_OK && offset < document.size());
+  bool parsing = true;
+  bool ended = false;
+  const TextSink sink = [&](std::string_view text, bool last) {
+    if (!parsing || ended) return false;
+    ended = last;
+    if (heldText_.empty() && (last || text.size() >= holdUntil_)) {
+      parsing = feed(text, last);
+    } else {
+      heldText_.append(text);
+      if (last || heldText_.size() >= holdUntil_) {
+        parsing = feed(heldText_, last);
+        heldText_.clear();
+      }
+    }
+    return parsing && !last;
+  };
+  try {
+    produce(sink);
+    if (parsing && !ended) parsing = feed(heldText_, true);
+  } catch (...) {
+    parser_ = nullptr;
+    throw;
+  }
   parser_ = nullptr;
+  heldText_ = std::string();
 
   if (failure_) std::rethrow_exception(failure_);
-  if (status != XML_STATUS_OK) {
+  if (!parsing) {
     const XML_Error code = XML_GetErrorCode(parser.get());
     // Expat counts columns from 0; people count from 1.
     throw LintavoError(kParseErrorKind,

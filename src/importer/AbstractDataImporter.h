@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,12 @@ public:
   // Parses a whole document given as UTF-8 text; the XML declaration's
   // encoding is not used. Loads no external DTD or entity.
   void parse(std::string_view utf8Document);
+  // Takes the next piece of UTF-8 text, the last one marked; false once the
+  // parse has ended and wants no more.
+  using TextSink = std::function<bool(std::string_view text, bool last)>;
+  // The same for a document that arrives in pieces: `produce` hands them to
+  // the sink it gets, so the document is never held whole.
+  void parsePieces(const std::function<void(const TextSink&)>& produce);
 
 protected:
   virtual void handleStartElement(const std::string& qName, const XmlAttributes& attributes) = 0;
@@ -64,6 +71,8 @@ private:
   void characters(const char* data, int length);
   // Keeps the first failure that ends the parse and stops the parser.
   void fail(std::exception_ptr failure);
+  // Hands text to expat; false when the parse has stopped.
+  bool feed(std::string_view text, bool last);
 
   std::vector<std::string> elementStack_;
   XmlAttributes currentAttributes_;
@@ -71,6 +80,9 @@ private:
   std::string endName_;
   std::string textBuffer_;
   std::size_t depth_ = 0;
+  std::size_t events_ = 0;  // handler calls so far, to see whether expat moves on
+  std::string heldText_;    // text kept back until a long token can be fed at once
+  std::size_t holdUntil_ = 0;
   void* parser_ = nullptr;  // the running expat parser
   std::exception_ptr failure_;
 };

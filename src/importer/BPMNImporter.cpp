@@ -190,11 +190,13 @@ BPMNImporter::~BPMNImporter() = default;
 
 namespace {
 
-std::string readBytes(std::istream& reader) {
-  std::ostringstream bytes;
-  if (reader.peek() != std::char_traits<char>::eof()) bytes << reader.rdbuf();
-  if (reader.bad()) throw LintavoError("ReadError", "the BPMN input could not be read");
-  return std::move(bytes).str();
+// The stream's bytes, a piece at a time.
+XmlSourceDecoder::ByteSource streamSource(std::istream& reader) {
+  return [&reader](char* buffer, std::size_t capacity) {
+    reader.read(buffer, static_cast<std::streamsize>(capacity));
+    if (reader.bad()) throw LintavoError("ReadError", "the BPMN input could not be read");
+    return static_cast<std::size_t>(reader.gcount());
+  };
 }
 
 }  // namespace
@@ -209,12 +211,21 @@ std::unique_ptr<JSONProcess> BPMNImporter::importProcess(std::string bytes, Exce
   return importer.importProcess(std::move(bytes));
 }
 
+std::unique_ptr<JSONProcess> BPMNImporter::importProcess(const XmlSourceDecoder::ByteSource& source,
+                                                         ExceptionHandler& handler) {
+  BPMNImporter importer(handler);
+  return generate(importer.parse(source));
+}
+
 std::unique_ptr<JSONProcess> BPMNImporter::importProcess(std::istream& reader) {
-  return importProcess(readBytes(reader));
+  return generate(parse(reader));
 }
 
 std::unique_ptr<JSONProcess> BPMNImporter::importProcess(std::string bytes) {
-  ParseResult result = parse(std::move(bytes));
+  return generate(parse(std::move(bytes)));
+}
+
+std::unique_ptr<JSONProcess> BPMNImporter::generate(ParseResult result) {
   BPMNGenerator generator(*result.context);
   generator.setVendor(result.vendor);
   std::unique_ptr<JSONProcess> model = generator.generateJSONProcess();
@@ -229,12 +240,21 @@ BPMNImporter::ParseResult BPMNImporter::parse(std::istream& reader, ExceptionHan
 }
 
 BPMNImporter::ParseResult BPMNImporter::parse(std::istream& reader) {
-  return parse(readBytes(reader));
+  return parse(streamSource(reader));
+}
+
+BPMNImporter::ParseResult BPMNImporter::parse(const XmlSourceDecoder::ByteSource& source) {
+  parsePieces([&source](const TextSink& sink) { XmlSourceDecoder::decodePieces(source, XmlSourceDecoder::kPieceSize, sink); });
+  return takeResult();
 }
 
 BPMNImporter::ParseResult BPMNImporter::parse(std::string bytes) {
   // Bytes that already are UTF-8 are decoded in their own storage.
   AbstractDataImporter::parse(XmlSourceDecoder::decode(std::move(bytes)));
+  return takeResult();
+}
+
+BPMNImporter::ParseResult BPMNImporter::takeResult() {
   ParseResult result;
   result.context = context_ ? std::move(context_) : std::make_unique<BPMNContext>();
   result.vendor = vendor_;

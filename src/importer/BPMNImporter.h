@@ -14,6 +14,7 @@
 #include "importer/AbstractDataImporter.h"
 #include "importer/BPMNContext.h"
 #include "importer/BPMNVendors.h"
+#include "importer/XmlSourceDecoder.h"
 #include "util/BPMNConstants.h"
 
 class ExceptionHandler;
@@ -47,11 +48,16 @@ public:
   // a large document is then held once, and not while the model is made.
   static std::unique_ptr<JSONProcess> importProcess(std::string bytes, ExceptionHandler& handler);
   std::unique_ptr<JSONProcess> importProcess(std::string bytes);
+  // The same from bytes read piece by piece as the parse goes, so that a
+  // large file is never held whole; the source raises its own read failures.
+  static std::unique_ptr<JSONProcess> importProcess(const XmlSourceDecoder::ByteSource& source,
+                                                    ExceptionHandler& handler);
   // The parse alone, for the import and for tests. A document without
   // `definitions` leaves an empty tree.
   static ParseResult parse(std::istream& reader, ExceptionHandler& handler);
   ParseResult parse(std::istream& reader);
   ParseResult parse(std::string bytes);
+  ParseResult parse(const XmlSourceDecoder::ByteSource& source);
 
   // Files a node into the innermost open sub-process, else the open process.
   BPMNContext::TaskContext& addTask(const Text& id, const Text& name, int type);
@@ -87,6 +93,11 @@ protected:
                          const XmlAttributes& attributes) override;
 
 private:
+  // The model a parse's tree gives, aligned.
+  static std::unique_ptr<JSONProcess> generate(ParseResult result);
+  // What the parse just run leaves; the importer keeps none of it.
+  ParseResult takeResult();
+
   // A record an element opened; it closes with that element's end tag.
   template <class Record>
   class Open {

@@ -1,6 +1,7 @@
 // XmlSourceDecoder.cpp - byte-order marks, the declared encoding and decoding.
 #include "importer/XmlSourceDecoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -102,6 +103,82 @@ std::string decodeUtf16(std::string_view bytes, bool littleEndian) {
   return out;
 }
 
+// Whether the first bytes settle the encoding detect() finds for the whole
+// input: they hold the marks it looks for and, after "<?xml ", the end of the
+// declaration.
+bool settlesEncoding(std::string_view head) {
+  if (head.size() < 6) return false;
+  const bool declaration = head.substr(0, 5) == "<?xml" && isXmlSpace(head[5]);
+  return !declaration || head.find("?>") != std::string_view::npos;
+}
+
+// The length of the longest prefix whose decoding the bytes after it cannot
+// change: all but a trailing sequence that more bytes might complete. A byte
+// below 0x80 or from 0xC0 on always starts a sequence of its own, and no
+// sequence is longer than four bytes.
+std::size_t settledUtf8Prefix(std::string_view bytes) {
+  const std::size_t from = bytes.size() > 4 ? bytes.size() - 4 : 0;
+  for (std::size_t start = bytes.size(); start-- > from;) {
+    const auto byte = static_cast<unsigned char>(bytes[start]);
+    if (byte < 0x80 || byte >= 0xC0) {
+      std::size_t pos = start;
+      const bool open = Utf8::next(bytes, pos) == Utf8::kInvalid && pos == bytes.size();
+      return open ? start : bytes.size();
+    }
+  }
+  return bytes.size();
+}
+
+// The same for UTF-16: all but an odd last byte and a last unit that may
+// start a surrogate pair.
+std::size_t settledUtf16Prefix(std::string_view bytes, bool littleEndian) {
+  std::size_t settled = bytes.size() - bytes.size() % 2;
+  if (settled >= 2) {
+    const auto high = static_cast<unsigned char>(bytes[settled - (littleEndian ? 1 : 2)]);
+    if (high >= 0xD8 && high <= 0xDB) settled -= 2;
+  }
+  return settled;
+}
+
+std::size_t settledPrefix(std::string_view bytes, Encoding encoding) {
+  switch (encoding) {
+    case Encoding::Utf8:
+      return settledUtf8Prefix(bytes);
+    case Encoding::Utf16LE:
+      return settledUtf16Prefix(bytes, true);
+    case Encoding::Utf16BE:
+      return settledUtf16Prefix(bytes, false);
+    case Encoding::Latin1:
+    case Encoding::Windows1252:
+    case Encoding::Ascii:
+      break;
+  }
+  return bytes.size();  // one byte is one character
+}
+
+// The text of bytes after their mark: the bytes themselves when they are
+// valid UTF-8 already, else `out` filled with the decoded text.
+std::string_view decodeBody(std::string_view body, Encoding encoding, std::string& out) {
+  switch (encoding) {
+    case Encoding::Utf8:
+      if (Utf8::isValid(body)) return body;
+      out = Utf8::repaired(body);
+      return out;
+    case Encoding::Utf16LE:
+      out = decodeUtf16(body, true);
+      return out;
+    case Encoding::Utf16BE:
+      out = decodeUtf16(body, false);
+      return out;
+    case Encoding::Latin1:
+    case Encoding::Windows1252:
+    case Encoding::Ascii:
+      out = decodeSingleByte(body, encoding);
+      return out;
+  }
+  return body;
+}
+
 }  // namespace
 
 XmlSourceDecoder::Encoding XmlSourceDecoder::detect(std::string_view bytes, std::size_t& bomLength) {
@@ -131,20 +208,9 @@ XmlSourceDecoder::Encoding XmlSourceDecoder::detect(std::string_view bytes, std:
 std::string XmlSourceDecoder::decode(std::string_view bytes) {
   std::size_t bomLength = 0;
   const Encoding encoding = detect(bytes, bomLength);
-  const std::string_view body = bytes.substr(bomLength);
-  switch (encoding) {
-    case Encoding::Utf8:
-      return Utf8::isValid(body) ? std::string(body) : Utf8::repaired(body);
-    case Encoding::Utf16LE:
-      return decodeUtf16(body, true);
-    case Encoding::Utf16BE:
-      return decodeUtf16(body, false);
-    case Encoding::Latin1:
-    case Encoding::Windows1252:
-    case Encoding::Ascii:
-      return decodeSingleByte(body, encoding);
-  }
-  return std::string(body);
+  std::string out;
+  const std::string_view text = decodeBody(bytes.substr(bomLength), encoding, out);
+  return text.data() == out.data() ? std::move(out) : std::string(text);
 }
 
 std::string XmlSourceDecoder::decode(std::string&& bytes) {
@@ -154,4 +220,30 @@ std::string XmlSourceDecoder::decode(std::string&& bytes) {
   }
   bytes.erase(0, bomLength);
   return std::move(bytes);
+}
+
+void XmlSourceDecoder::decodePieces(const ByteSource& read, std::size_t pieceSize, const TextSink& sink) {
+  pieceSize = std::max<std::size_t>(pieceSize, 1);
+  std::string bytes;
+  bool ended = false;
+  const auto readMore = [&] {
+    const std::size_t held = bytes.size();
+    bytes.resize(held + pieceSize);
+    const std::size_t got = read(bytes.data() + held, pieceSize);
+    bytes.resize(held + got);
+    ended = got == 0;
+    return !ended;
+  };
+  while (!ended && !settlesEncoding(bytes)) readMore();
+
+  std::size_t bomLength = 0;
+  const Encoding encoding = detect(bytes, bomLength);
+  bytes.erase(0, bomLength);
+  std::string decoded;
+  for (;;) {
+    const bool last = ended || !readMore();
+    const std::size_t settled = last ? bytes.size() : settledPrefix(bytes, encoding);
+    if (!sink(decodeBody(std::string_view(bytes).substr(0, settled), encoding, decoded), last) || last) return;
+    bytes.erase(0, settled);
+  }
 }

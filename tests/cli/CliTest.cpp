@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -219,6 +221,21 @@ TEST_F(Cli, ExportOntoItsOwnInputReplacesItWithTheDocument) {
   converts({"export", "m.json", "m.json"});
   EXPECT_EQ(folder.read("m.json").rfind("<?xml", 0), 0u);
   EXPECT_EQ(folder.names(), std::vector<std::string>{"m.json"});
+}
+
+// The input is read in several pieces while the import goes on; the output
+// must replace it only once all of it has been read.
+TEST_F(Cli, ImportOntoItsOwnInputReplacesItWithTheModel) {
+  const std::string document = [] {
+    std::ifstream in(example("order-approval.bpmn"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }() + "<!--" + std::string(3 << 20, 'c') + "-->\n";
+  folder.write("in.bpmn", document);
+  folder.write("copy.bpmn", document);
+  converts({"import", "copy.bpmn", "expected.json"});
+  converts({"import", "in.bpmn", "in.bpmn"});
+  EXPECT_EQ(folder.read("in.bpmn"), folder.read("expected.json"));
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"copy.bpmn", "expected.json", "in.bpmn"}));
 }
 
 TEST_F(Cli, ImportWritesTheModelWithoutLineEndOverAnEarlierOutput) {

@@ -166,4 +166,57 @@ TEST(AbstractDataImporterTest, MalformedXmlFailsWithTheParsersMessageAndPosition
   }
 }
 
+// The hook calls and the failure message of one parse; a piece size of 0
+// parses the document whole.
+std::vector<std::string> outcome(const std::string& document, std::size_t pieceSize) {
+  RecordingHandler handler;
+  HookRecorder recorder(handler);
+  try {
+    if (pieceSize == 0) {
+      recorder.parse(document);
+    } else {
+      recorder.parsePieces([&](const AbstractDataImporter::TextSink& sink) {
+        for (std::size_t offset = 0;; offset += pieceSize) {
+          const bool last = offset + pieceSize >= document.size();
+          if (!sink(std::string_view(document).substr(std::min(offset, document.size()), pieceSize), last) ||
+              last) {
+            return;
+          }
+        }
+      });
+    }
+    recorder.calls.push_back("parsed");
+  } catch (const std::exception& failure) {
+    recorder.calls.push_back(std::string("failed: ") + failure.what());
+  }
+  return recorder.calls;
+}
+
+// However the text is cut, and however long a token stays open over the cuts,
+// the hooks, the text and the failure position are those of the whole.
+TEST(AbstractDataImporterTest, PiecesOfAnySizeParseAsTheWhole) {
+  const std::string longValue(5000, 'v');
+  struct Case {
+    const char* what;
+    std::string document;
+  } const cases[] = {
+      {"characters of several bytes", "<a id='\xC3\xA9'>\xE2\x82\xAC<b>\xF0\x9F\x98\x80</b>t</a>"},
+      {"a long attribute value and text", "<a id='" + longValue + "'>" + longValue + "<b id='x'/></a>"},
+      {"entities, references, CDATA and a comment", "<a>x &amp; y&#10;<![CDATA[<z>]]><!-- c --></a>"},
+      {"mismatched tag", "<a><b></a>"},
+      {"duplicate attribute", "<a>\n  <b x='1' x='2'/></a>"},
+      {"no element found", "<a>\n<process>"},
+      {"junk after the document", "<a/><b/>"},
+      {"a token open at the end", "<a>\n<b x='" + longValue},
+      {"an invalid character", "<a>\x01</a>"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> whole = outcome(c.document, 0);
+    for (const std::size_t pieceSize : {1, 2, 3, 7, 1000}) {
+      SCOPED_TRACE(std::string(c.what) + ", pieces of " + std::to_string(pieceSize));
+      EXPECT_EQ(outcome(c.document, pieceSize), whole);
+    }
+  }
+}
+
 }  // namespace
