@@ -1,13 +1,16 @@
 // JsonReader.cpp - the lenient tokenizer and the binding of values to model fields.
 #include "data/JsonReader.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "data/JSONProcess.h"
@@ -34,19 +37,25 @@ constexpr std::size_t kQuotedInMessage = 60;
 // How many steps of a failing value's path a message shows at each end.
 constexpr std::size_t kPathEndSteps = 8;
 
-bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// Where an unquoted name or string stops.
-bool endsLiteral(char c) {
-  switch (c) {
-    case ' ': case '\t': case '\n': case '\r': case '\f':
-    case '{': case '}': case '[': case ']': case ':': case ',': case ';':
-    case '=': case '#': case '/': case '\\':
-      return true;
-    default:
-      return false;
+// What each byte is to the tokenizer: white space, and where an unquoted name
+// or string stops. A table, since both are asked for nearly every byte.
+struct ByteClasses {
+  bool white[256] = {};
+  bool endsLiteral[256] = {};
+  bool startsBlank[256] = {};  // white space or the first byte of a comment
+  bool startsWord[256] = {};   // the first byte of true, false or null
+  constexpr ByteClasses() {
+    for (unsigned char c : std::string_view(" \t\n\r#/")) startsBlank[c] = true;
+    for (unsigned char c : std::string_view("tTfFnN")) startsWord[c] = true;
+    for (unsigned char c : std::string_view(" \t\n\r")) white[c] = true;
+    for (unsigned char c : std::string_view(" \t\n\r\f{}[]:,;=#/\\")) endsLiteral[c] = true;
   }
-}
+};
+constexpr ByteClasses kByteClasses;
+
+bool isWhite(char c) { return kByteClasses.white[static_cast<unsigned char>(c)]; }
+
+bool endsLiteral(char c) { return kByteClasses.endsLiteral[static_cast<unsigned char>(c)]; }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -113,6 +122,16 @@ std::optional<Integer> wholeNumber(std::string_view text) {
   if (pos != text.size()) return std::nullopt;
   const char* first = text.data();
   const char* last = text.data() + text.size();
+  if (plain && mantissaDigits <= 18) {
+    // Few enough digits that no step can overflow.
+    const bool negative = text[0] == '-';
+    std::int64_t value = 0;
+    for (std::size_t i = negative ? 1 : 0; i < text.size(); ++i) value = value * 10 + (text[i] - '0');
+    if (negative) value = -value;
+    if (value < std::numeric_limits<Integer>::min() || value > std::numeric_limits<Integer>::max())
+      return std::nullopt;
+    return static_cast<Integer>(value);
+  }
   if (plain) {
     std::int64_t value = 0;
     auto [end, error] = std::from_chars(first, last, value);
@@ -174,7 +193,10 @@ public:
   const bool isArray;
   bool started = false;     // past the opening bracket's first step
   bool hasCurrent = false;  // key or index names a child
-  std::string key;
+  // The member name: a view of the document, or of keyCopy when the name
+  // was decoded from escapes.
+  std::string_view key;
+  std::string keyCopy;
   std::size_t index = 0;
   std::size_t entries = 0;
 };
@@ -203,7 +225,11 @@ private:
   void stepArray(Frame& frame);
   bool closeOrSeparate(Frame& frame, char closing, std::string_view where,
                        std::string_view separatorExpected, char& next);
-  void skipBlank();
+  // Inline for its common case, a token straight after the previous one.
+  void skipBlank() {
+    if (!atEnd() && kByteClasses.startsBlank[static_cast<unsigned char>(text_[pos_])]) skipBlankRun();
+  }
+  void skipBlankRun();
   bool atEnd() const { return pos_ >= text_.size(); }
   void expectMore(std::string_view where) const {
     if (atEnd()) fail(pos_, "the text ends inside " + std::string(where));
@@ -220,19 +246,48 @@ private:
   std::vector<std::unique_ptr<Frame>> frames_;
 };
 
-// Field index by name for one record class, from its visitFields order.
+// The most fields that one record class may have: the binders of a class are
+// made for this many indexes.
+constexpr std::size_t kMaxRecordFields = 64;
+
 template <class Record>
-int fieldIndex(std::string_view key) {
-  static const std::unordered_map<std::string_view, int> kIndexByName = [] {
-    std::unordered_map<std::string_view, int> byName;
+using FieldBinder = void (*)(Record&, Parser&);
+
+// Binds field number Index of the visitFields order. The walk compiles down
+// to the one field, since every index it compares is known.
+template <class Record, std::size_t Index>
+void bindFieldAt(Record& record, Parser& parser);
+
+// The names of one record class in visitFields order, a look-up from name to
+// index, and a binder per index, so that a member finds its field without a
+// walk over the others.
+template <class Record>
+struct RecordFields {
+  std::vector<std::string_view> names;
+  std::unordered_map<std::string_view, int> indexByName;
+  std::array<FieldBinder<Record>, kMaxRecordFields> binders{};
+
+  static const RecordFields& get() {
+    static const RecordFields kFields;
+    return kFields;
+  }
+
+private:
+  RecordFields() {
     Record prototype;
-    int next = 0;
-    Record::visitFields(prototype, [&](std::string_view name, auto&) { byName.emplace(name, next++); });
-    return byName;
-  }();
-  auto found = kIndexByName.find(key);
-  return found == kIndexByName.end() ? -1 : found->second;
-}
+    Record::visitFields(prototype, [&](std::string_view name, auto&) {
+      indexByName.emplace(name, static_cast<int>(names.size()));
+      names.push_back(name);
+    });
+    if (names.size() > kMaxRecordFields)
+      throw LintavoError("InternalError", "a model record has more fields than the reader can bind");
+    fill(std::make_index_sequence<kMaxRecordFields>());
+  }
+  template <std::size_t... Index>
+  void fill(std::index_sequence<Index...>) {
+    ((binders[Index] = &bindFieldAt<Record, Index>), ...);
+  }
+};
 
 void bindField(Text& field, Parser& parser) {
   JsonValue value = parser.nextValue();
@@ -331,20 +386,43 @@ public:
   explicit RecordFrame(Record& record) : Frame(false), record_(record) {}
 
   void bindMember(std::string_view name, Parser& parser) override {
-    const int index = fieldIndex<Record>(name);
-    if (index < 0) {
-      parser.skipValue();
-      return;
+    const RecordFields<Record>& fields = RecordFields<Record>::get();
+    // Members mostly come in the same order in every object of a class:
+    // the field that followed the previous one last time is tried first.
+    int& follower = followers()[static_cast<std::size_t>(previous_ + 1)];
+    int index = follower - 1;
+    if (index < 0 || fields.names[static_cast<std::size_t>(index)] != name) {
+      auto found = fields.indexByName.find(name);
+      if (found == fields.indexByName.end()) {
+        parser.skipValue();
+        return;
+      }
+      index = found->second;
+      follower = index + 1;
     }
-    int next = 0;
-    Record::visitFields(record_, [&](std::string_view, auto& field) {
-      if (next++ == index) bindField(field, parser);
-    });
+    previous_ = index;
+    fields.binders[static_cast<std::size_t>(index)](record_, parser);
   }
 
 private:
+  // Per thread, so that readers on several threads never share it; entry
+  // i + 1 is one more than the field seen after field i (0: none yet).
+  static std::array<int, kMaxRecordFields + 1>& followers() {
+    thread_local std::array<int, kMaxRecordFields + 1> table{};
+    return table;
+  }
+
   Record& record_;
+  int previous_ = -1;
 };
+
+template <class Record, std::size_t Index>
+void bindFieldAt(Record& record, Parser& parser) {
+  std::size_t next = 0;
+  Record::visitFields(record, [&](std::string_view, auto& field) {
+    if (next++ == Index) bindField(field, parser);
+  });
+}
 
 template <class Entry>
 class ListFrame final : public Frame {
@@ -456,7 +534,12 @@ void Parser::stepObject(Frame& frame) {
   const std::size_t nameStart = pos_;
   std::string_view name = (c == '"' || c == '\'') ? readQuoted(c) : readLiteral();
   if (name.empty() && c != '"' && c != '\'') fail(nameStart, "expected a member name");
-  frame.key.assign(name);
+  if (name.data() == scratch_.data()) {
+    frame.keyCopy.assign(name);
+    frame.key = frame.keyCopy;
+  } else {
+    frame.key = name;
+  }
   frame.hasCurrent = true;
   skipBlank();
   expectMore("an object");
@@ -499,7 +582,7 @@ void Parser::skipValue() {
     push(std::make_unique<SkipFrame>(value.kind == ValueKind::Array), value.offset);
 }
 
-void Parser::skipBlank() {
+void Parser::skipBlankRun() {
   while (!atEnd()) {
     const char c = text_[pos_];
     if (isWhite(c)) {
@@ -535,9 +618,11 @@ JsonValue Parser::nextValue() {
   }
   std::string_view literal = readLiteral();
   if (literal.empty()) fail(start, "expected a value but found " + quotedForMessage(text_.substr(start, 1)));
-  if (equalsIgnoringCase(literal, "true")) return {ValueKind::True, literal, start};
-  if (equalsIgnoringCase(literal, "false")) return {ValueKind::False, literal, start};
-  if (equalsIgnoringCase(literal, "null")) return {ValueKind::Null, literal, start};
+  if (kByteClasses.startsWord[static_cast<unsigned char>(literal[0])]) {
+    if (equalsIgnoringCase(literal, "true")) return {ValueKind::True, literal, start};
+    if (equalsIgnoringCase(literal, "false")) return {ValueKind::False, literal, start};
+    if (equalsIgnoringCase(literal, "null")) return {ValueKind::Null, literal, start};
+  }
   return {isJsonNumber(literal) ? ValueKind::Number : ValueKind::String, literal, start};
 }
 
@@ -552,9 +637,16 @@ std::string_view Parser::readLiteral() {
 std::string_view Parser::readQuoted(char quote) {
   const std::size_t quoteAt = pos_;
   const std::size_t start = ++pos_;
+  // The end of a run of plain bytes: the next quote or backslash, or the
+  // end of the text. Runs are long, so each is found with one search.
   auto runEnd = [&](std::size_t from) {
-    while (from < text_.size() && text_[from] != quote && text_[from] != '\\') ++from;
-    return from;
+    if (from >= text_.size()) return text_.size();
+    const char* first = text_.data() + from;
+    const void* quoteAt = std::memchr(first, quote, text_.size() - from);
+    const std::size_t limit =
+        quoteAt ? static_cast<std::size_t>(static_cast<const char*>(quoteAt) - first) : text_.size() - from;
+    const void* backslashAt = std::memchr(first, '\\', limit);
+    return from + (backslashAt ? static_cast<std::size_t>(static_cast<const char*>(backslashAt) - first) : limit);
   };
   std::size_t end = runEnd(start);
   if (end >= text_.size()) fail(quoteAt, "a string is not closed");

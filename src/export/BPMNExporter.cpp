@@ -162,7 +162,22 @@ char* putHex(char* out, std::uint64_t value, int fromDigit, int toDigit) {
 
 void BPMNExporter::exportTo(JSONProcess& process, std::ostream& writer) {
   BPMNExporter exporter(process, writer);
-  exporter.exportProcess();
+  exporter.blockWrites_ = true;
+  exporter.block_.reserve(kBlockSize + kBlockSize / 2);
+  try {
+    exporter.exportProcess();
+  } catch (...) {
+    // What was written before the failure reaches the writer as it did
+    // without the block; a writer that fails here has nothing to add.
+    if (writer) {
+      try {
+        exporter.flushBlock();
+      } catch (const LintavoError&) {
+      }
+    }
+    throw;
+  }
+  exporter.flushBlock();
   writer.flush();
   if (!writer) throw LintavoError("WriteError", "the BPMN document could not be written");
 }
@@ -247,6 +262,35 @@ std::string BPMNExporter::escape(std::string_view text) { return XmlText::escape
 std::string BPMNExporter::quote(std::string_view text) { return XmlText::quote(text); }
 
 void BPMNExporter::write(std::string_view text) {
+  if (blockWrites_) {
+    block_ += text;
+    if (block_.size() >= kBlockSize) flushBlock();
+    return;
+  }
+  writeThrough(text);
+}
+
+std::string& BPMNExporter::startPiece(std::string& scratch) {
+  if (blockWrites_) return block_;
+  scratch.clear();
+  return scratch;
+}
+
+void BPMNExporter::endPiece(std::string& piece) {
+  if (!blockWrites_) {
+    writeThrough(piece);
+  } else if (block_.size() >= kBlockSize) {
+    flushBlock();
+  }
+}
+
+void BPMNExporter::flushBlock() {
+  // A writer that fails is left bad, so the block is never offered twice.
+  writeThrough(block_);
+  block_.clear();
+}
+
+void BPMNExporter::writeThrough(std::string_view text) {
   // Straight into the writer's buffer: the document is made of many small
   // pieces, and the stream's own write costs more than the copy.
   const auto size = static_cast<std::streamsize>(text.size());
@@ -258,19 +302,19 @@ void BPMNExporter::write(std::string_view text) {
 }
 
 void BPMNExporter::write(std::initializer_list<std::string_view> pieces) {
-  joinBuffer_.clear();
-  for (std::string_view piece : pieces) joinBuffer_ += piece;
-  write(joinBuffer_);
+  std::string& out = startPiece(joinBuffer_);
+  for (std::string_view piece : pieces) out += piece;
+  endPiece(out);
 }
 
 void BPMNExporter::writeAttribute(std::string_view name, std::string_view value) {
   // Attributes are the bulk of the document: the buffer is reused.
-  pieceBuffer_.clear();
-  pieceBuffer_ += ' ';
-  pieceBuffer_ += name;
-  pieceBuffer_ += '=';
-  XmlText::appendAttributeValue(pieceBuffer_, value);
-  write(pieceBuffer_);
+  std::string& out = startPiece(pieceBuffer_);
+  out += ' ';
+  out += name;
+  out += '=';
+  XmlText::appendAttributeValue(out, value);
+  endPiece(out);
 }
 
 void BPMNExporter::writeAttribute(std::string_view name, const Text& value) {
@@ -292,9 +336,9 @@ void BPMNExporter::writeAttribute(std::string_view name, std::int32_t value) {
 }
 
 void BPMNExporter::writeValue(std::string_view text) {
-  escapeBuffer_.clear();
-  XmlText::appendEscaped(escapeBuffer_, text);
-  write(escapeBuffer_);
+  std::string& out = startPiece(escapeBuffer_);
+  XmlText::appendEscaped(out, text);
+  endPiece(out);
 }
 
 void BPMNExporter::writeValue(const std::string& text) { writeValue(std::string_view(text)); }
@@ -310,16 +354,16 @@ void BPMNExporter::writeTextElement(std::string_view tag, const Text& text, cons
 }
 
 void BPMNExporter::writeTextElement(std::string_view tag, std::string_view text, const std::string& indent) {
-  joinBuffer_.clear();
-  joinBuffer_ += indent;
-  joinBuffer_ += '<';
-  joinBuffer_ += tag;
-  joinBuffer_ += '>';
-  XmlText::appendEscaped(joinBuffer_, text);
-  joinBuffer_ += "</";
-  joinBuffer_ += tag;
-  joinBuffer_ += ">\n";
-  write(joinBuffer_);
+  std::string& out = startPiece(joinBuffer_);
+  out += indent;
+  out += '<';
+  out += tag;
+  out += '>';
+  XmlText::appendEscaped(out, text);
+  out += "</";
+  out += tag;
+  out += ">\n";
+  endPiece(out);
 }
 
 void BPMNExporter::writeDocumentation(std::string_view info, const std::string& indent) {

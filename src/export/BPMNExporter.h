@@ -1,6 +1,7 @@
 // BPMNExporter.h - writes a process model as a BPMN 2.0 XML document.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <iosfwd>
@@ -159,7 +160,21 @@ private:
   // pool, which the document leaves out.
   const JSONElement* lanePool(const JSONElement& lane) const;
 
+  // Within exportTo the document is gathered in blocks of about this size,
+  // each handed to the writer at once; an exporter made on its own writes
+  // every piece through, so its writer always shows all that was written.
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
+  // The buffer a piece is built in: the block, or the scratch buffer
+  // emptied; endPiece hands it on.
+  std::string& startPiece(std::string& scratch);
+  void endPiece(std::string& piece);
+  void flushBlock();
+  void writeThrough(std::string_view text);
+
   std::ostream& writer_;
+  bool blockWrites_ = false;
+  std::string block_;
   BPMNModelIndex index_;
   std::string escapeBuffer_;
   std::string pieceBuffer_;

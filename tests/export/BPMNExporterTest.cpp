@@ -1072,3 +1072,111 @@ TEST(BPMNExporterFixtureTest, ForbiddenCharactersAndMarkupInModelTexts) {
   EXPECT_NE(std::find(names.begin(), names.end(), "http://www.lintavo.com/bpmn/extensions|CustomAttributes"),
             names.end());
 }
+
+// --- writing in blocks ----------------------------------------------------------------------------
+
+namespace {
+
+// A writer that takes the first limit bytes and refuses the rest, counting
+// every offer it is made after its first refusal.
+class LimitedBuffer : public std::streambuf {
+public:
+  explicit LimitedBuffer(std::size_t limit) : limit_(limit) {}
+  std::string taken;
+  int offersAfterRefusal = 0;
+
+protected:
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    if (refused_) ++offersAfterRefusal;
+    const std::size_t room = limit_ - taken.size();
+    const std::size_t size = static_cast<std::size_t>(count);
+    taken.append(text, std::min(room, size));
+    if (size > room) refused_ = true;
+    return static_cast<std::streamsize>(std::min(room, size));
+  }
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char byte = traits_type::to_char_type(c);
+    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+  }
+
+private:
+  std::size_t limit_;
+  bool refused_ = false;
+};
+
+// The document of an exporter made on its own, which writes each piece
+// through; with the failure's kind when the export fails.
+std::string exportPieceByPiece(JSONProcess& model, std::string* failureKind = nullptr) {
+  std::ostringstream out;
+  BPMNExporter exporter(model, out);
+  try {
+    exporter.exportProcess();
+  } catch (const LintavoError& error) {
+    if (failureKind) *failureKind = error.kind();
+  }
+  return out.str();
+}
+
+// A model whose document is many blocks long; with failAtEnd, a sub-process
+// at its end holds a connection to an element that does not exist, which
+// the export finds only once most of the document is written.
+void buildManyBlockModel(JSONProcess& model, bool failAtEnd) {
+  buildLargeModel(model, 3000);
+  if (failAtEnd) {
+    JSONElement& sub = addElement(model, "S", 23, 0, 300000, 300, 200);
+    JSONProcess& inner = addChildModel(sub, "c");
+    addElement(inner, "X", 1, 10, 10);
+    addBinding(inner, "X", "nowhere");
+  }
+  model.updateRelatives();
+}
+
+}  // namespace
+
+// Gathering the document in blocks hands the writer the very bytes that
+// writing piece by piece gives, also when the export fails late.
+TEST(BPMNExporterBlockTest, BlocksJoinToThePieceByPieceDocument) {
+  for (bool failAtEnd : {false, true}) {
+    SCOPED_TRACE(failAtEnd ? "failing at the end" : "whole");
+    JSONProcess model;
+    buildManyBlockModel(model, failAtEnd);
+    std::string expectedKind;
+    const std::string expected = exportPieceByPiece(model, &expectedKind);
+    ASSERT_GT(expected.size(), 2u * 64 * 1024);
+    EXPECT_EQ(expectedKind, failAtEnd ? "InvalidModel" : "");
+
+    std::ostringstream out;
+    std::string kind;
+    try {
+      BPMNExporter::exportTo(model, out);
+    } catch (const LintavoError& error) {
+      kind = error.kind();
+    }
+    EXPECT_EQ(kind, expectedKind);
+    EXPECT_TRUE(numberIds(out.str()) == numberIds(expected)) << out.str().size() << " bytes, not " << expected.size();
+  }
+}
+
+// A writer that fails part way is reported as a write failure, the bytes it
+// took are the start of the document, and nothing more is offered to it.
+TEST(BPMNExporterBlockTest, AWriterThatFailsPartWayIsReportedOnce) {
+  JSONProcess model;
+  buildManyBlockModel(model, false);
+  const std::string whole = numberIds(exportPieceByPiece(model));
+  for (std::size_t limit : {std::size_t{0}, std::size_t{1000}, std::size_t{64 * 1024}, std::size_t{200000}}) {
+    SCOPED_TRACE(limit);
+    LimitedBuffer buffer(limit);
+    std::ostream out(&buffer);
+    try {
+      BPMNExporter::exportTo(model, out);
+      ADD_FAILURE() << "the export went through";
+    } catch (const LintavoError& error) {
+      EXPECT_EQ(error.kind(), "WriteError");
+    }
+    EXPECT_EQ(buffer.taken.size(), limit);
+    const std::string head = numberIds(buffer.taken).substr(0, 100);
+    EXPECT_EQ(whole.substr(0, head.size()), head);
+    EXPECT_EQ(buffer.offersAfterRefusal, 0);
+  }
+}
