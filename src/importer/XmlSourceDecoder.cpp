@@ -224,13 +224,18 @@ std::string XmlSourceDecoder::decode(std::string&& bytes) {
 
 void XmlSourceDecoder::decodePieces(const ByteSource& read, std::size_t pieceSize, const TextSink& sink) {
   pieceSize = std::max<std::size_t>(pieceSize, 1);
+  // Reads start small and double up to the piece size, so that a small
+  // document never pays for a buffer of a whole piece.
+  constexpr std::size_t kFirstRead = 4096;
+  std::size_t readSize = std::min(pieceSize, kFirstRead);
   std::string bytes;
   bool ended = false;
   const auto readMore = [&] {
     const std::size_t held = bytes.size();
-    bytes.resize(held + pieceSize);
-    const std::size_t got = read(bytes.data() + held, pieceSize);
+    bytes.resize(held + readSize);
+    const std::size_t got = read(bytes.data() + held, readSize);
     bytes.resize(held + got);
+    readSize = std::min(pieceSize, readSize * 2);
     ended = got == 0;
     return !ended;
   };
