@@ -2,6 +2,7 @@
 #include "data/JsonReader.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -59,6 +60,15 @@ bool endsLiteral(char c) { return kByteClasses.endsLiteral[static_cast<unsigned 
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The top bit of every byte of the word that equals the byte. Only the
+// lowest bit set is sure to be one: a borrow may set higher ones as well.
+std::uint64_t bytesEqual(std::uint64_t word, char byte) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kTops = 0x8080808080808080ULL;
+  const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(byte));
+  return (x - kOnes) & ~x & kTops;
+}
+
 bool equalsIgnoringCase(std::string_view text, std::string_view lowerWord) {
   if (text.size() != lowerWord.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -99,6 +109,15 @@ bool isJsonNumber(std::string_view text) {
 // fraction, a value out of the integer's range or text that is no number.
 template <class Integer>
 std::optional<Integer> wholeNumber(std::string_view text) {
+  // Nearly every number of a model is a short plain decimal: read in one
+  // pass. Nine digits fit every integer type the records use.
+  const std::size_t signs = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (text.size() > signs && text.size() - signs <= 9) {
+    std::int32_t value = 0;
+    std::size_t at = signs;
+    while (at < text.size() && isDigit(text[at])) value = value * 10 + (text[at++] - '0');
+    if (at == text.size()) return static_cast<Integer>(signs ? -value : value);
+  }
   if (!text.empty() && text[0] == '+') {
     text.remove_prefix(1);
     if (!text.empty() && text[0] == '-') return std::nullopt;
@@ -223,8 +242,7 @@ private:
   void push(std::unique_ptr<Frame> frame, std::size_t offset);
   void stepObject(Frame& frame);
   void stepArray(Frame& frame);
-  bool closeOrSeparate(Frame& frame, char closing, std::string_view where,
-                       std::string_view separatorExpected, char& next);
+  bool closeOrSeparate(Frame& frame, char& next);
   // Inline for its common case, a token straight after the previous one.
   void skipBlank() {
     if (!atEnd() && kByteClasses.startsBlank[static_cast<unsigned char>(text_[pos_])]) skipBlankRun();
@@ -503,8 +521,10 @@ std::unique_ptr<JSONProcess> Parser::readDocument() {
 // Reads up to the next member or entry of an open container: the closing
 // bracket ends it (true), and after a member or entry a separator must come
 // first. Leaves the next character in next.
-bool Parser::closeOrSeparate(Frame& frame, char closing, std::string_view where,
-                             std::string_view separatorExpected, char& next) {
+bool Parser::closeOrSeparate(Frame& frame, char& next) {
+  // Only the failures need the words, so they are chosen there.
+  const char closing = frame.isArray ? ']' : '}';
+  const std::string_view where = frame.isArray ? "an array" : "an object";
   skipBlank();
   expectMore(where);
   next = text_[pos_];
@@ -514,7 +534,10 @@ bool Parser::closeOrSeparate(Frame& frame, char closing, std::string_view where,
     return true;
   }
   if (frame.started) {
-    if (next != ',' && next != ';') fail(pos_, std::string(separatorExpected));
+    if (next != ',' && next != ';') {
+      fail(pos_, frame.isArray ? "expected ',' or ']' after an array entry"
+                               : "expected ',' or '}' after an object member");
+    }
     ++pos_;
     frame.hasCurrent = false;
     skipBlank();
@@ -529,7 +552,7 @@ bool Parser::closeOrSeparate(Frame& frame, char closing, std::string_view where,
 // returns at once; the loop in readDocument goes on with the new frame.
 void Parser::stepObject(Frame& frame) {
   char c = 0;
-  if (closeOrSeparate(frame, '}', "an object", "expected ',' or '}' after an object member", c))
+  if (closeOrSeparate(frame, c))
     return;
   const std::size_t nameStart = pos_;
   std::string_view name = (c == '"' || c == '\'') ? readQuoted(c) : readLiteral();
@@ -559,7 +582,7 @@ void Parser::stepObject(Frame& frame) {
 // them, and one before the closing bracket, stand for absent entries.
 void Parser::stepArray(Frame& frame) {
   char c = 0;
-  if (closeOrSeparate(frame, ']', "an array", "expected ',' or ']' after an array entry", c))
+  if (closeOrSeparate(frame, c))
     return;
   frame.index = frame.entries++;
   frame.hasCurrent = true;
@@ -638,15 +661,25 @@ std::string_view Parser::readQuoted(char quote) {
   const std::size_t quoteAt = pos_;
   const std::size_t start = ++pos_;
   // The end of a run of plain bytes: the next quote or backslash, or the
-  // end of the text. Runs are long, so each is found with one search.
+  // end of the text. Most strings are names and ids of a few dozen bytes,
+  // too short for a search to pay for its start, so the run is stepped over
+  // a word of eight bytes at a time while the word holds neither byte.
   auto runEnd = [&](std::size_t from) {
-    if (from >= text_.size()) return text_.size();
-    const char* first = text_.data() + from;
-    const void* quoteAt = std::memchr(first, quote, text_.size() - from);
-    const std::size_t limit =
-        quoteAt ? static_cast<std::size_t>(static_cast<const char*>(quoteAt) - first) : text_.size() - from;
-    const void* backslashAt = std::memchr(first, '\\', limit);
-    return from + (backslashAt ? static_cast<std::size_t>(static_cast<const char*>(backslashAt) - first) : limit);
+    while (text_.size() - from >= sizeof(std::uint64_t)) {
+      std::uint64_t word;
+      std::memcpy(&word, text_.data() + from, sizeof word);
+      const std::uint64_t stops = bytesEqual(word, quote) | bytesEqual(word, '\\');
+      if (stops != 0) {
+        // In memory order the lowest bit is the first byte.
+        if constexpr (std::endian::native == std::endian::little) {
+          return from + static_cast<std::size_t>(std::countr_zero(stops)) / 8;
+        }
+        break;
+      }
+      from += sizeof word;
+    }
+    while (from < text_.size() && text_[from] != quote && text_[from] != '\\') ++from;
+    return from;
   };
   std::size_t end = runEnd(start);
   if (end >= text_.size()) fail(quoteAt, "a string is not closed");

@@ -41,24 +41,24 @@ void BPMNDiagramExporter::exportDiagrams(const std::string& indent) {
 
 void BPMNDiagramExporter::exportBPMNDiagram(const std::string& indent, const JSONProcess& process) {
   const std::string inner = indent + "  ";
-  exporter_.write(indent + "<BPMNDiagram");
-  exporter_.writeAttribute("id", BPMNExporter::freshId());
-  exporter_.writeAttribute("xmlns", kDiagramNamespace);
+  exporter_.write({indent, "<BPMNDiagram"});
+  exporter_.writePlainAttribute("id", BPMNExporter::freshId());
+  exporter_.writePlainAttribute("xmlns", kDiagramNamespace);
   exporter_.write(">\n");
   exportBPMNPlane(inner, process);
   if (auto found = labelStyles_.find(&process); found != labelStyles_.end()) {
     for (const auto& [element, id] : found->second.elements) writeLabelStyle(id, inner);
     for (const auto& [binding, id] : found->second.bindings) writeLabelStyle(id, inner);
   }
-  exporter_.write(indent + "</BPMNDiagram>\n");
+  exporter_.write({indent, "</BPMNDiagram>\n"});
 }
 
 void BPMNDiagramExporter::exportBPMNPlane(const std::string& indent, const JSONProcess& process) {
   const std::string inner = indent + "  ";
   const std::string* subprocessId = exporter_.subprocessDiagrams.find(&process);
-  exporter_.write(indent + "<BPMNPlane");
-  exporter_.writeAttribute("id", BPMNExporter::freshId());
-  exporter_.writeAttribute("bpmnElement", subprocessId ? *subprocessId : exporter_.collaborationId);
+  exporter_.write({indent, "<BPMNPlane"});
+  exporter_.writePlainAttribute("id", BPMNExporter::freshId());
+  exporter_.writePlainAttribute("bpmnElement", subprocessId ? *subprocessId : exporter_.collaborationId);
   exporter_.write(">\n");
   const JSONProcess* outer = currentModel_;
   currentModel_ = &process;
@@ -83,7 +83,7 @@ void BPMNDiagramExporter::exportBPMNPlane(const std::string& indent, const JSONP
   }
   for (const JSONBinding* binding : moved) exportEdge(*binding, inner);
   currentModel_ = outer;
-  exporter_.write(indent + "</BPMNPlane>\n");
+  exporter_.write({indent, "</BPMNPlane>\n"});
 }
 
 const std::vector<const JSONBinding*>& BPMNDiagramExporter::movedBindings(const JSONProcess& model) {
@@ -95,8 +95,7 @@ const std::vector<const JSONBinding*>& BPMNDiagramExporter::movedBindings(const 
     for (const auto& entry : *exporter_.process.bindings) {
       const JSONBinding& binding = *entry;
       if (!exporter_.wasWritten(binding)) continue;
-      const JSONElement* from = index.findElement(binding.fromElementId);
-      const JSONElement* to = index.findElement(binding.toElementId);
+      const auto [from, to] = index.ends(binding);
       if (!from || !to) continue;
       const JSONProcess* owner = index.ownerOf(*from);
       if (owner == &exporter_.process || owner != index.ownerOf(*to)) continue;
@@ -116,31 +115,30 @@ void BPMNDiagramExporter::exportShape(const JSONElement& element, const std::str
   const bool expanded = required(options.expanded, "the expanded option of an element");
   const bool marked = required(options.marked, "the marked option of an element");
   const std::string& name = required(element.name, "the name of an element");
-  exporter_.write(indent + "<BPMNShape");
-  exporter_.writeAttribute("id", BPMNExporter::freshId());
-  exporter_.writeAttribute("bpmnElement", exporter_.getElementId(element));
-  if (expanded) exporter_.writeAttribute("isExpanded", "true");
-  if (marked) exporter_.writeAttribute("isMarkerVisible", "true");
+  exporter_.write({indent, "<BPMNShape"});
+  exporter_.writePlainAttribute("id", BPMNExporter::freshId());
+  exporter_.writePlainAttribute("bpmnElement", exporter_.getElementId(element));
+  if (expanded) exporter_.writePlainAttribute("isExpanded", "true");
+  if (marked) exporter_.writePlainAttribute("isMarkerVisible", "true");
   exporter_.write(">\n");
   exportBounds(element, indent + "  ");
   if (!name.empty()) exportLabel(element, indent + "  ");
-  exporter_.write(indent + "</BPMNShape>\n");
+  exporter_.write({indent, "</BPMNShape>\n"});
 }
 
 void BPMNDiagramExporter::exportBoundaryEventShape(const JSONElement& element, const std::string& indent) {
-  exporter_.write(indent + "<BPMNShape");
-  exporter_.writeAttribute("id", BPMNExporter::freshId());
-  exporter_.writeAttribute("bpmnElement", exporter_.getId(element));
+  exporter_.write({indent, "<BPMNShape"});
+  exporter_.writePlainAttribute("id", BPMNExporter::freshId());
+  exporter_.writePlainAttribute("bpmnElement", exporter_.getId(element));
   exporter_.write(">\n");
   exportBounds(element, indent + "  ");
-  exporter_.write(indent + "</BPMNShape>\n");
+  exporter_.write({indent, "</BPMNShape>\n"});
 }
 
 void BPMNDiagramExporter::exportEdge(const JSONBinding& binding, const std::string& indent) {
   if (exporter_.isDuplicate(binding)) return;
   const BPMNModelIndex& index = exporter_.index();
-  const JSONElement* from = index.findElement(binding.fromElementId);
-  const JSONElement* to = index.findElement(binding.toElementId);
+  const auto [from, to] = index.ends(binding);
   if (!from || !to) {
     throw LintavoError("InvalidModel", "a connection names no element at one of its ends: \"" +
                                            binding.fromElementId.value_or("") + "\" to \"" +
@@ -172,22 +170,22 @@ void BPMNDiagramExporter::exportEdge(const JSONBinding& binding, const std::stri
   const std::string& label = required(binding.label, "the label of a connection");
 
   const std::string inner = indent + "  ";
-  exporter_.write(indent + "<BPMNEdge");
-  exporter_.writeAttribute("id", BPMNExporter::freshId());
-  exporter_.writeAttribute("bpmnElement", exporter_.getId(binding));
+  exporter_.write({indent, "<BPMNEdge"});
+  exporter_.writePlainAttribute("id", BPMNExporter::freshId());
+  exporter_.writePlainAttribute("bpmnElement", exporter_.getId(binding));
   exporter_.write(">\n");
   exportWayPoint(*first, inner);
   for (const auto& bend : bends) exportWayPoint(*bend, inner);
   exportWayPoint(*last, inner);
   if (!label.empty()) exportLabel(binding, inner);
-  exporter_.write(indent + "</BPMNEdge>\n");
+  exporter_.write({indent, "</BPMNEdge>\n"});
 }
 
 void BPMNDiagramExporter::exportWayPoint(const JSONPoint& point, const std::string& indent) {
-  exporter_.write(indent + "<waypoint");
+  exporter_.write({indent, "<waypoint"});
   exporter_.writeAttribute("x", required(point.x, "the x of a connection point"));
   exporter_.writeAttribute("y", required(point.y, "the y of a connection point"));
-  exporter_.writeAttribute("xmlns", kDiNamespace);
+  exporter_.writePlainAttribute("xmlns", kDiNamespace);
   exporter_.write("/>\n");
 }
 
@@ -263,12 +261,12 @@ BPMNDiagramExporter::Box BPMNDiagramExporter::shapeBox(const JSONElement& elemen
 }
 
 void BPMNDiagramExporter::writeBounds(const Box& box, const std::string& indent) {
-  exporter_.write(indent + "<Bounds");
+  exporter_.write({indent, "<Bounds"});
   exporter_.writeAttribute("x", box.x);
   exporter_.writeAttribute("y", box.y);
   exporter_.writeAttribute("width", box.width);
   exporter_.writeAttribute("height", box.height);
-  exporter_.writeAttribute("xmlns", kDcNamespace);
+  exporter_.writePlainAttribute("xmlns", kDcNamespace);
   exporter_.write("/>\n");
 }
 
@@ -280,12 +278,12 @@ void BPMNDiagramExporter::exportBounds(const JSONElement& element, const std::st
 
 template <class Owner>
 void BPMNDiagramExporter::writeLabel(const Owner& owner, const std::string& indent) {
-  exporter_.write(indent + "<BPMNLabel");
-  exporter_.writeAttribute("id", BPMNExporter::freshId());
-  exporter_.writeAttribute("labelStyle", getLabelId(owner));
+  exporter_.write({indent, "<BPMNLabel"});
+  exporter_.writePlainAttribute("id", BPMNExporter::freshId());
+  exporter_.writePlainAttribute("labelStyle", getLabelId(owner));
   exporter_.write(">\n");
   exportLabelBounds(owner, indent + "  ");
-  exporter_.write(indent + "</BPMNLabel>\n");
+  exporter_.write({indent, "</BPMNLabel>\n"});
 }
 
 void BPMNDiagramExporter::exportLabel(const JSONElement& element, const std::string& indent) {
@@ -324,11 +322,11 @@ void BPMNDiagramExporter::exportLabelBounds(const JSONBinding& binding, const st
 }
 
 void BPMNDiagramExporter::writeLabelStyle(const std::string& id, const std::string& indent) {
-  exporter_.write(indent + "<BPMNLabelStyle");
-  exporter_.writeAttribute("id", id);
+  exporter_.write({indent, "<BPMNLabelStyle"});
+  exporter_.writePlainAttribute("id", id);
   exporter_.write(">\n");
   exportFont(indent + "  ");
-  exporter_.write(indent + "</BPMNLabelStyle>\n");
+  exporter_.write({indent, "</BPMNLabelStyle>\n"});
 }
 
 void BPMNDiagramExporter::exportLabelStyle(const JSONElement& element, const std::string& indent) {
@@ -340,14 +338,14 @@ void BPMNDiagramExporter::exportLabelStyle(const JSONBinding& binding, const std
 }
 
 void BPMNDiagramExporter::exportFont(const std::string& indent) {
-  exporter_.write(indent + "<Font");
-  exporter_.writeAttribute("name", "Verdana");
-  exporter_.writeAttribute("size", "10");
-  exporter_.writeAttribute("isBold", "false");
-  exporter_.writeAttribute("isItalic", "false");
-  exporter_.writeAttribute("isUnderline", "false");
-  exporter_.writeAttribute("isStrikeThrough", "false");
-  exporter_.writeAttribute("xmlns", kDcNamespace);
+  exporter_.write({indent, "<Font"});
+  exporter_.writePlainAttribute("name", "Verdana");
+  exporter_.writePlainAttribute("size", "10");
+  exporter_.writePlainAttribute("isBold", "false");
+  exporter_.writePlainAttribute("isItalic", "false");
+  exporter_.writePlainAttribute("isUnderline", "false");
+  exporter_.writePlainAttribute("isStrikeThrough", "false");
+  exporter_.writePlainAttribute("xmlns", kDcNamespace);
   exporter_.write("/>\n");
 }
 

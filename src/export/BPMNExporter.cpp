@@ -200,8 +200,7 @@ void BPMNExporter::findDuplicateBindings() {
   std::unordered_set<ElementPair, ElementPairHash> seenEnds;
   seenEnds.reserve(bindings.size());
   for (const auto& binding : bindings) {
-    JSONElement* source = index_.findElement(binding->fromElementId);
-    JSONElement* target = index_.findElement(binding->toElementId);
+    const auto [source, target] = index_.ends(*binding);
     if (!source || !target) {
       const Text& missing = source ? binding->toElementId : binding->fromElementId;
       throw LintavoError("InvalidModel",
@@ -317,6 +316,16 @@ void BPMNExporter::writeAttribute(std::string_view name, std::string_view value)
   endPiece(out);
 }
 
+void BPMNExporter::writePlainAttribute(std::string_view name, std::string_view value) {
+  std::string& out = startPiece(pieceBuffer_);
+  out += ' ';
+  out += name;
+  out += "=\"";
+  out += value;
+  out += '"';
+  endPiece(out);
+}
+
 void BPMNExporter::writeAttribute(std::string_view name, const Text& value) {
   writeAttribute(name, value ? std::string_view(*value) : std::string_view());
 }
@@ -332,7 +341,7 @@ void BPMNExporter::writeAttribute(std::string_view name, const char* value) {
 void BPMNExporter::writeAttribute(std::string_view name, std::int32_t value) {
   char digits[12];
   auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  writeAttribute(name, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  writePlainAttribute(name, std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
 void BPMNExporter::writeValue(std::string_view text) {
@@ -399,12 +408,12 @@ void BPMNExporter::exportDataStores(const std::string& indent) {
   for (JSONElement* element : index_.tasksByType(process, Codes::DATA_STORAGE)) {
     std::string storeId = freshId();
     write({indent, "<dataStore"});
-    writeAttribute("id", storeId);
+    writePlainAttribute("id", storeId);
     writeAttribute("name", element->name);
     write(">\n");
     writeDocumentation(element->info, child);
     write({child, "<dataState"});
-    writeAttribute("id", freshId());
+    writePlainAttribute("id", freshId());
     write({"/>\n", indent, "</dataStore>\n"});
     dataStoreIds[element] = std::move(storeId);
   }
@@ -418,11 +427,11 @@ void BPMNExporter::exportProcesses(const std::string& indent) {
 void BPMNExporter::exportProcess(const JSONElement* pool, const std::string& indent) {
   write({indent, "<process"});
   if (pool) {
-    writeAttribute("id", getId(*pool));
+    writePlainAttribute("id", getId(*pool));
     writeAttribute("name", pool->name);
   } else {
     mainProcessId = freshId();
-    writeAttribute("id", mainProcessId);
+    writePlainAttribute("id", mainProcessId);
     writeAttribute("name", process.name);
   }
   write(">\n");
@@ -439,7 +448,7 @@ void BPMNExporter::exportProcess(const JSONElement* pool, const std::string& ind
 void BPMNExporter::exportLaneSet(const JSONElement& pool, const std::string& indent) {
   std::vector<JSONElement*> lanes = index_.lanes(pool);
   write({indent, "<laneSet"});
-  writeAttribute("id", freshId());
+  writePlainAttribute("id", freshId());
   write(">\n");
   for (JSONElement* lane : lanes) {
     // Only lanes: another element that names the pool is written as a node,
@@ -453,14 +462,14 @@ void BPMNExporter::exportLaneSet(const JSONElement& pool, const std::string& ind
 void BPMNExporter::exportLane(const JSONElement& lane, const std::string& indent) {
   std::string child = indent + "  ";
   write({indent, "<lane"});
-  writeAttribute("id", getId(lane));
+  writePlainAttribute("id", getId(lane));
   writeAttribute("name", lane.name);
   write(">\n");
   writtenElements.insert(&lane);
   writeDocumentation(lane.info, child);
   exportLaneTasks(lane, child);
   write({child, "<childLaneSet"});
-  writeAttribute("id", freshId());
+  writePlainAttribute("id", freshId());
   write("/>\n");
   exportAttributes(lane, child);
   write({indent, "</lane>\n"});
@@ -482,14 +491,13 @@ void BPMNExporter::exportCollaboration(const std::string& indent) {
   std::vector<JSONElement*> pools = index_.tasksByType(process, Codes::POOL);
   write({indent, "<collaboration"});
   collaborationId = freshId();
-  writeAttribute("id", collaborationId);
+  writePlainAttribute("id", collaborationId);
   writeAttribute("name", process.name);
   write(">\n");
   for (JSONElement* pool : pools) exportParticipant(*pool, child);
   exportParticipant(child);
   for (const auto& binding : *process.bindings) {
-    JSONElement* source = index_.findElement(binding->fromElementId);
-    JSONElement* target = index_.findElement(binding->toElementId);
+    const auto [source, target] = index_.ends(*binding);
     if (source && target && flowExporter.isMessageFlow(*source, *target)) flowExporter.exportMessageFlow(*binding, indent);
   }
   for (JSONElement* group : index_.tasksByType(process, Codes::GROUP)) {
@@ -503,10 +511,10 @@ void BPMNExporter::exportCollaboration(const std::string& indent) {
 
 void BPMNExporter::exportParticipant(const JSONElement& pool, const std::string& indent) {
   write({indent, "<participant"});
-  writeAttribute("id", getParticipantId(pool));
+  writePlainAttribute("id", getParticipantId(pool));
   writeAttribute("name", pool.name);
   bool collapsed = pool.options && pool.options->collapsed.value_or(false);
-  if (!collapsed) writeAttribute("processRef", getId(pool));
+  if (!collapsed) writePlainAttribute("processRef", getId(pool));
   write(">\n");
   writtenElements.insert(&pool);
   std::string child = indent + "  ";
@@ -517,9 +525,9 @@ void BPMNExporter::exportParticipant(const JSONElement& pool, const std::string&
 
 void BPMNExporter::exportParticipant(const std::string& indent) {
   write({indent, "<participant"});
-  writeAttribute("id", freshId());
+  writePlainAttribute("id", freshId());
   writeAttribute("name", process.name);
-  writeAttribute("processRef", mainProcessId);
+  writePlainAttribute("processRef", mainProcessId);
   write({">\n", indent, "</participant>\n"});
 }
 
@@ -554,7 +562,7 @@ void BPMNExporter::exportTask(const JSONElement& element, const std::string& ind
   std::string tag = adhocKind && flag(optionsOf(element).adhoc, "adhoc") ? std::string("adHocSubProcess")
                                                                          : getElementTag(element);
   write({indent, "<", tag});
-  writeAttribute("id", getId(element));
+  writePlainAttribute("id", getId(element));
   // A node's name and info may be empty but not absent (the model's defaults
   // give both).
   const std::string& name = required(element.name, "the name of an element");
@@ -583,7 +591,7 @@ void BPMNExporter::exportTask(const JSONElement& element, const std::string& ind
     // Only root references have a top-level data store; an empty reference
     // would name nothing, so it is left out.
     auto store = dataStoreIds.find(&element);
-    if (store != dataStoreIds.end()) writeAttribute("dataStoreRef", store->second);
+    if (store != dataStoreIds.end()) writePlainAttribute("dataStoreRef", store->second);
   }
   if (type == Codes::SUBPROCESS_EVENTUAL) writeAttribute("triggeredByEvent", "true");
   write(">\n");
@@ -593,7 +601,7 @@ void BPMNExporter::exportTask(const JSONElement& element, const std::string& ind
   writeDocumentation(std::string_view(required(element.info, "the info of an element")), child);
   if (type == Codes::DATA_OBJECT || type == Codes::DATA_COLLECTION) {
     write({child, "<dataState"});
-    writeAttribute("id", freshId());
+    writePlainAttribute("id", freshId());
     write("/>\n");
   } else if (type == Codes::IMAGE) {
     writeTextElement("morvanta:ImageBlob", element.image, child);
@@ -618,7 +626,8 @@ void BPMNExporter::exportIncomingOutgoing(const JSONElement& element, const std:
     for (JSONBinding* binding : bindings) {
       if (isDuplicate(*binding)) continue;
       const Text& otherId = incoming ? binding->fromElementId : binding->toElementId;
-      JSONElement* other = index_.findElement(otherId);
+      const auto [source, target] = index_.ends(*binding);
+      JSONElement* other = incoming ? source : target;
       if (!other) {
         throw LintavoError("InvalidModel",
                            "a connection names an element that does not exist: " + otherId.value_or("(absent id)"));
@@ -651,8 +660,7 @@ void BPMNExporter::exportSubprocessBody(const JSONElement& element, const JSONPr
     }
   }
   for (const auto& binding : required(body.bindings, "bindings")) {
-    JSONElement* source = index_.findElement(binding->fromElementId);
-    JSONElement* target = index_.findElement(binding->toElementId);
+    const auto [source, target] = index_.ends(*binding);
     if (!source || !target) {
       throw LintavoError("InvalidModel", "a connection inside a sub-process names an element that does not exist");
     }
@@ -685,7 +693,7 @@ void BPMNExporter::exportEventDefinition(const JSONElement& element, const std::
 
 void BPMNExporter::exportEventDefinition(std::string_view definitionName, const std::string& indent) {
   write({indent, "<", definitionName});
-  writeAttribute("id", freshId());
+  writePlainAttribute("id", freshId());
   if (definitionName == kLinkDefinition) writeAttribute("name", "");
   write("/>\n");
 }
@@ -699,9 +707,9 @@ void BPMNExporter::exportFourDefinitions(const std::string& indent) {
 
 void BPMNExporter::exportEventCondition(const std::string& indent) {
   write({indent, "<conditionalEventDefinition"});
-  writeAttribute("id", freshId());
+  writePlainAttribute("id", freshId());
   write({">\n", indent, "    <condition"});
-  writeAttribute("id", freshId());
+  writePlainAttribute("id", freshId());
   write({"/>\n", indent, "</conditionalEventDefinition>\n"});
 }
 
@@ -797,9 +805,9 @@ void BPMNExporter::exportBoundaryEvent(const JSONElement& element, const std::st
   const int type = BPMNModelIndex::typeOf(element);
   std::string_view definition = getBoundaryEventTagName(element);
   write({indent, "<boundaryEvent"});
-  writeAttribute("id", getId(element));
+  writePlainAttribute("id", getId(element));
   writeAttribute("name", element.name);
-  writeAttribute("attachedToRef", getId(*host));
+  writePlainAttribute("attachedToRef", getId(*host));
   if (flag(optionsOf(element).noInterrupt, "noInterrupt")) writeAttribute("cancelActivity", "false");
   if (type == Codes::INTERMEDIATE_PARALLEL_MULTIPLE) writeAttribute("parallelMultiple", "true");
   write(">\n");

@@ -67,6 +67,10 @@ public:
   void writeAttribute(std::string_view name, std::string_view value);
   void writeAttribute(std::string_view name, const char* value);
   void writeAttribute(std::string_view name, std::int32_t value);
+  // The same for a value that the export made itself and that holds nothing
+  // to escape (a generated id, a number, a fixed word): most values of the
+  // document are such, and scanning them would find nothing.
+  void writePlainAttribute(std::string_view name, std::string_view value);
   // Escaped element text.
   void writeValue(const Text& text);
   void writeValue(std::string_view text);

@@ -33,8 +33,7 @@ bool isOtherAssociation(const JSONElement& source, const JSONElement& target) {
 
 }  // namespace
 
-JSONElement& BPMNFlowExporter::endOf(const Text& id, const char* role) const {
-  JSONElement* end = exporter_.index().findElement(id);
+JSONElement& BPMNFlowExporter::endOf(JSONElement* end, const Text& id, const char* role) const {
   if (!end) {
     throw LintavoError("InvalidModel",
                        std::string("a connection ") + role + " no element: \"" + id.value_or("") + "\"");
@@ -43,11 +42,11 @@ JSONElement& BPMNFlowExporter::endOf(const Text& id, const char* role) const {
 }
 
 JSONElement& BPMNFlowExporter::sourceOf(const JSONBinding& binding) const {
-  return endOf(binding.fromElementId, "starts at");
+  return endOf(exporter_.index().ends(binding).first, binding.fromElementId, "starts at");
 }
 
 JSONElement& BPMNFlowExporter::targetOf(const JSONBinding& binding) const {
-  return endOf(binding.toElementId, "ends at");
+  return endOf(exporter_.index().ends(binding).second, binding.toElementId, "ends at");
 }
 
 const std::vector<JSONBinding*>& BPMNFlowExporter::processBindings(const JSONElement* pool) const {
@@ -112,16 +111,16 @@ void BPMNFlowExporter::exportSequenceFlows(const JSONElement* pool, const std::s
   }
 }
 
-void BPMNFlowExporter::writeFlow(const std::string& tag, const JSONBinding& binding,
+void BPMNFlowExporter::writeFlow(std::string_view tag, const JSONBinding& binding,
                                  const std::string& sourceRef, const std::string& targetRef,
                                  const std::string& indent) {
   const std::string& label = required(binding.label, "the label of a connection");
-  exporter_.write(indent + "<" + tag);
-  exporter_.writeAttribute("id", exporter_.getId(binding));
+  exporter_.write({indent, "<", tag});
+  exporter_.writePlainAttribute("id", exporter_.getId(binding));
   if (!label.empty()) exporter_.writeAttribute("name", label);
-  exporter_.writeAttribute("sourceRef", sourceRef);
-  exporter_.writeAttribute("targetRef", targetRef);
-  exporter_.write(">\n" + indent + "</" + tag + ">\n");
+  exporter_.writePlainAttribute("sourceRef", sourceRef);
+  exporter_.writePlainAttribute("targetRef", targetRef);
+  exporter_.write({">\n", indent, "</", tag, ">\n"});
   exporter_.writtenBindings.insert(&binding);
 }
 
@@ -136,8 +135,8 @@ void BPMNFlowExporter::exportSequenceFlow(const JSONBinding& binding, bool assoc
   const JSONElement& source = sourceOf(binding);
   const JSONElement& target = targetOf(binding);
   if (!endsInDocument(source, target)) return;
-  const std::string sourceRef = exporter_.getElementId(source);
-  const std::string targetRef = exporter_.getElementId(target);
+  const std::string& sourceRef = exporter_.getElementId(source);
+  const std::string& targetRef = exporter_.getElementId(target);
   writeFlow(association ? "association" : "sequenceFlow", binding, sourceRef, targetRef, indent);
 }
 
@@ -145,8 +144,8 @@ void BPMNFlowExporter::exportMessageFlow(const JSONBinding& binding, const std::
   if (exporter_.isDuplicate(binding) || exporter_.wasWritten(binding)) return;
   const JSONElement& source = sourceOf(binding);
   const JSONElement& target = targetOf(binding);
-  const std::string sourceRef = exporter_.getElementId(source);
-  const std::string targetRef = exporter_.getElementId(target);
+  const std::string& sourceRef = exporter_.getElementId(source);
+  const std::string& targetRef = exporter_.getElementId(target);
   if (isArtifact(source) || isArtifact(target) || !endsInDocument(source, target)) return;
   writeFlow("messageFlow", binding, sourceRef, targetRef, indent);
 }
@@ -198,29 +197,29 @@ void BPMNFlowExporter::exportDataAssociation(const JSONElement& node, const JSON
                                              const std::string& indent) {
   // Two nodes that share an id would both claim the binding.
   if (exporter_.wasWritten(binding) || !exporter_.isInDocument(dataElement)) return;
-  const std::string tag = input ? "dataInputAssociation" : "dataOutputAssociation";
-  exporter_.write(indent + "<" + tag);
-  exporter_.writeAttribute("id", exporter_.getId(binding));
+  const std::string_view tag = input ? "dataInputAssociation" : "dataOutputAssociation";
+  exporter_.write({indent, "<", tag});
+  exporter_.writePlainAttribute("id", exporter_.getId(binding));
   exporter_.write(">\n");
   const std::string& sourceRef = exporter_.getId(input ? dataElement : node);
-  exporter_.write(indent + "  <sourceRef>" + sourceRef + "</sourceRef>\n");
+  exporter_.write({indent, "  <sourceRef>", sourceRef, "</sourceRef>\n"});
   const std::string& targetRef = exporter_.getId(input ? node : dataElement);
-  exporter_.write(indent + "  <targetRef>" + targetRef + "</targetRef>\n");
-  exporter_.write(indent + "</" + tag + ">\n");
+  exporter_.write({indent, "  <targetRef>", targetRef, "</targetRef>\n"});
+  exporter_.write({indent, "</", tag, ">\n"});
   exporter_.writtenBindings.insert(&binding);
 }
 
 void BPMNFlowExporter::exportGroup(const JSONElement& group, const std::string& indent) {
   const std::string& name = required(group.name, "the name of a group");
-  exporter_.write(indent + "<group");
-  exporter_.writeAttribute("id", exporter_.getId(group));
+  exporter_.write({indent, "<group"});
+  exporter_.writePlainAttribute("id", exporter_.getId(group));
   exporter_.write(">\n");
   if (!name.empty()) {
-    exporter_.write(indent + "  <documentation>");
+    exporter_.write({indent, "  <documentation>"});
     exporter_.writeValue(name);
     exporter_.write("</documentation>\n");
   }
   exporter_.exportAttributes(group, indent + "  ");
-  exporter_.write(indent + "</group>\n");
+  exporter_.write({indent, "</group>\n"});
   exporter_.writtenElements.insert(&group);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -43,7 +44,7 @@ public:
 private:
   const std::vector<JSONBinding*>& processBindings(const JSONElement* pool) const;
   // The end of a binding as the whole export resolves it: on the root model.
-  JSONElement& endOf(const Text& id, const char* role) const;
+  JSONElement& endOf(JSONElement* end, const Text& id, const char* role) const;
   JSONElement& sourceOf(const JSONBinding& binding) const;
   JSONElement& targetOf(const JSONBinding& binding) const;
   // A connection to an element that the document leaves out (a boundary
@@ -53,7 +54,7 @@ private:
   // The root element whose nested models hold the element (itself for a
   // root element).
   const JSONElement& topLevelElement(const JSONElement& element);
-  void writeFlow(const std::string& tag, const JSONBinding& binding, const std::string& sourceRef,
+  void writeFlow(std::string_view tag, const JSONBinding& binding, const std::string& sourceRef,
                  const std::string& targetRef, const std::string& indent);
 
   BPMNExporter& exporter_;

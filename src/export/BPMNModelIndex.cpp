@@ -77,10 +77,10 @@ BPMNModelIndex::BPMNModelIndex(const JSONProcess& root) : root_(root) {
     const auto& bindings = required(model->bindings, "bindings");
     tables.bySource.reserve(bindings.size());
     tables.byTarget.reserve(bindings.size());
-    if (model == &root) bindingOwners_.reserve(bindings.size());
+    if (model == &root) bindings_.reserve(bindings.size());
     for (const auto& entry : bindings) {
       JSONBinding& binding = required(entry, "binding");
-      bindingOwners_[&binding] = model;
+      bindings_[&binding].owner = model;
       tables.bySource[binding.fromElementId].push_back(&binding);
       tables.byTarget[binding.toElementId].push_back(&binding);
     }
@@ -91,6 +91,10 @@ BPMNModelIndex::BPMNModelIndex(const JSONProcess& root) : root_(root) {
     for (const auto& [id, element] : tables.ownElements) lookupOrder.push_back(element);
   }
   buildRootLookup(lookupOrder);
+  for (auto& [binding, facts] : bindings_) {
+    facts.source = findElement(binding->fromElementId);
+    facts.target = findElement(binding->toElementId);
+  }
   for (const auto& entry : *root.elements) {
     if (typeOf(*entry) == BPMNElementTypes::POOL) rootPools_.push_back(entry.get());
   }
@@ -158,7 +162,14 @@ const JSONProcess* BPMNModelIndex::ownerOf(const JSONElement& element) const {
 }
 
 const JSONProcess* BPMNModelIndex::ownerOf(const JSONBinding& binding) const {
-  return valueOr(bindingOwners_, &binding, static_cast<const JSONProcess*>(nullptr));
+  auto found = bindings_.find(&binding);
+  return found == bindings_.end() ? nullptr : found->second.owner;
+}
+
+std::pair<JSONElement*, JSONElement*> BPMNModelIndex::ends(const JSONBinding& binding) const {
+  auto found = bindings_.find(&binding);
+  if (found == bindings_.end()) return {findElement(binding.fromElementId), findElement(binding.toElementId)};
+  return {found->second.source, found->second.target};
 }
 
 const JSONElement* BPMNModelIndex::parentOf(const JSONProcess& model) const {
@@ -318,7 +329,7 @@ const std::vector<JSONElement*>& BPMNModelIndex::tasksInside(const JSONElement& 
 const std::vector<std::pair<JSONElement*, JSONElement*>>& BPMNModelIndex::rootEnds() const {
   if (!rootEndsReady_) {
     for (const auto& entry : *root_.bindings) {
-      rootEnds_.emplace_back(findElement(entry->fromElementId), findElement(entry->toElementId));
+      rootEnds_.push_back(ends(*entry));
     }
     rootEndsReady_ = true;
   }
@@ -423,7 +434,8 @@ std::vector<JSONBinding*> BPMNModelIndex::artifactBindings(const std::vector<JSO
                                                          bool otherEndIsSource) const {
   std::vector<JSONBinding*> result;
   for (JSONBinding* binding : bindings) {
-    JSONElement* other = findElement(otherEndIsSource ? binding->fromElementId : binding->toElementId);
+    const auto [source, target] = ends(*binding);
+    JSONElement* other = otherEndIsSource ? source : target;
     if (!other) throw LintavoError("InvalidModel", "a connection names an element that does not exist");
     if (BPMNUtils::isArtifactType(typeOf(*other))) result.push_back(binding);
   }

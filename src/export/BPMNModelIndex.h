@@ -40,6 +40,8 @@ public:
   // The model whose list holds the element or binding; null for a stranger.
   const JSONProcess* ownerOf(const JSONElement& element) const;
   const JSONProcess* ownerOf(const JSONBinding& binding) const;
+  // findElement of the binding's fromElementId and of its toElementId.
+  std::pair<JSONElement*, JSONElement*> ends(const JSONBinding& binding) const;
   // The element whose childProcess the model is; null for the root.
   const JSONElement* parentOf(const JSONProcess& model) const;
 
@@ -146,7 +148,14 @@ private:
   std::vector<IdSlot> idSlots_;
   JSONElement* absentIdElement_ = nullptr;
   std::unordered_map<const JSONElement*, const JSONProcess*> elementOwners_;
-  std::unordered_map<const JSONBinding*, const JSONProcess*> bindingOwners_;
+  // Each binding's model and ends. The ends of every connection are asked
+  // for again and again while it is written, so they are looked up once.
+  struct BindingFacts {
+    const JSONProcess* owner = nullptr;
+    JSONElement* source = nullptr;
+    JSONElement* target = nullptr;
+  };
+  std::unordered_map<const JSONBinding*, BindingFacts> bindings_;
   std::unordered_map<const JSONProcess*, const JSONElement*> parents_;
   std::vector<JSONElement*> rootPools_;
   // Every pool and lane of the root must be asked what lies inside it, which

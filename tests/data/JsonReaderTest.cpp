@@ -130,6 +130,36 @@ TEST(JsonReaderStrings, ScansLongAndShortRuns) {
   EXPECT_EQ(readFailure("{\"i"), "line 1, column 2, at $: a string is not closed");
 }
 
+// The end of a string is found a word of eight bytes at a time: a closing
+// quote or an escape at every offset of the first words and of the last,
+// short tail, among bytes next to the quote and the backslash in value, and
+// the other quote mark, which does not end the string.
+TEST(JsonReaderStrings, FindsTheEndAtEveryOffset) {
+  const std::string near = "!#[]'\x7f" "\xC3\xA9" "a";
+  for (std::size_t length = 0; length <= 20; ++length) {
+    std::string content;
+    for (std::size_t i = 0; i < length; ++i) content += near[i % near.size()];
+    for (char quote : {'"', '\''}) {
+      const char other = quote == '"' ? '\'' : '"';
+      std::string inside = content;
+      for (char& c : inside) {
+        if (c == quote) c = other;
+      }
+      SCOPED_TRACE("length " + std::to_string(length) + ", quote " + quote);
+      const std::string quoted = quote + inside + quote;
+      EXPECT_EQ(JsonReader::read("{\"id\":" + quoted + ",\"name\":\"n\"}")->id, inside);
+      // At the very end of the text the string leaves no word after it.
+      EXPECT_EQ(JsonReader::read("{\"name\":\"n\",\"id\":" + quoted + "}")->id, inside);
+      for (std::size_t at = 0; at <= length; ++at) {
+        SCOPED_TRACE("escape at " + std::to_string(at));
+        const std::string escaped = quote + inside.substr(0, at) + "\\n" + inside.substr(at) + quote;
+        EXPECT_EQ(JsonReader::read("{\"id\":" + escaped + "}")->id, inside.substr(0, at) + "\n" + inside.substr(at));
+      }
+      EXPECT_EQ(readFailure(std::string("{\"id\":") + quote + inside), "line 1, column 7, at $.id: a string is not closed");
+    }
+  }
+}
+
 // Whole numbers at the edges of both ranges, in number and in string form.
 TEST(JsonReaderNumbers, ReadsWholeNumbersToTheEdgesOfTheRange) {
   struct Case {
@@ -147,6 +177,14 @@ TEST(JsonReaderNumbers, ReadsWholeNumbersToTheEdgesOfTheRange) {
       {"x", "\"+-5\"", std::nullopt},
       {"x", "\"-\"", std::nullopt},
       {"x", "\"12a\"", std::nullopt},
+      {"x", "\"1-2\"", std::nullopt},
+      {"x", "\"--1\"", std::nullopt},
+      {"x", "\"\"", std::nullopt},
+      {"x", "999999999", 999999999},
+      {"x", "-999999999", -999999999},
+      {"x", "1000000000", 1000000000},
+      {"x", "-12", -12},
+      {"x", "7.5", std::nullopt},
       {"x", "999999999999999999", std::nullopt},
       {"x", "\"00000000000000000000042\"", 42},
       {"x", "1e2", 100},
@@ -157,6 +195,7 @@ TEST(JsonReaderNumbers, ReadsWholeNumbersToTheEdgesOfTheRange) {
       {"fileId", "-9223372036854775808", INT64_MIN},
       {"fileId", "9223372036854775808", std::nullopt},
       {"fileId", "\"0000000000000000000009\"", 9},
+      {"fileId", "-123456789", -123456789},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.member + ": " + c.value);

@@ -724,6 +724,30 @@ TEST(BPMNExporterIdTest, EveryIdIsFreshAndNoModelIdIsWritten) {
   EXPECT_EQ(attributeOf(flow, "sourceRef"), attributeOf(lines[again], "id"));
 }
 
+// Ids, numbers and fixed words are written without the escaping scan: each
+// must come out as the escaping writer gives it.
+TEST(BPMNExporterIdTest, PlainValuesNeedNoEscaping) {
+  JSONProcess model;
+  ExportRun run(model);
+  BPMNExporter& exporter = run.exporter();
+  std::vector<std::string> values{"true", "false", "Verdana", std::string(BPMNDiagramExporter::kDcNamespace),
+                                  std::string(BPMNDiagramExporter::kDiNamespace),
+                                  std::string(BPMNDiagramExporter::kDiagramNamespace)};
+  for (int i = 0; i < 200; ++i) values.push_back(BPMNExporter::freshId());
+  for (const std::string& value : values) {
+    SCOPED_TRACE(value);
+    exporter.writeAttribute("v", value);
+    const std::string escaped = run.take();
+    exporter.writePlainAttribute("v", value);
+    EXPECT_EQ(run.take(), escaped);
+  }
+  for (std::int32_t number : {0, -1, 40, INT32_MIN, INT32_MAX}) {
+    SCOPED_TRACE(number);
+    exporter.writeAttribute("n", number);
+    EXPECT_EQ(run.take(), " n=\"" + std::to_string(number) + "\"");
+  }
+}
+
 TEST(BPMNExporterIdTest, DuplicateBindingsAreTheRepeatsOfRootPairs) {
   JSONProcess model;
   addElement(model, "A", 1, 0, 0);

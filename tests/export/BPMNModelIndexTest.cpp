@@ -100,6 +100,32 @@ TEST(BPMNModelIndexTest, RootBindingsOfNestedNodesOnlyForTheNodeTheRootFinds) {
   EXPECT_EQ(index.ownerOf(nestedA), &inner);
 }
 
+// The ends of every connection, of the root and of nested models, are the
+// root look-ups of its two ids, missing and absent ids included; a
+// connection from outside the tree is looked up when asked.
+TEST(BPMNModelIndexTest, ConnectionEndsAreTheRootLookUpsOfTheirIds) {
+  JSONProcess model;
+  buildTrickyModel(model);
+  JSONProcess& inner = *model.elements->back()->childProcess;
+  addBinding(inner, "nobody", "inner");
+  addBinding(model, "A", "A").toElementId.reset();
+  JSONProcess stranger;
+  JSONBinding& outside = addBinding(stranger, "inner", "S");
+  BPMNModelIndex index(model);
+  for (const JSONProcess* owner : {static_cast<const JSONProcess*>(&model), static_cast<const JSONProcess*>(&inner)}) {
+    for (const auto& binding : *owner->bindings) {
+      SCOPED_TRACE(binding->fromElementId.value_or("(absent)") + " -> " + binding->toElementId.value_or("(absent)"));
+      EXPECT_EQ(index.ends(*binding).first, model.getTaskById(binding->fromElementId));
+      EXPECT_EQ(index.ends(*binding).second, model.getTaskById(binding->toElementId));
+    }
+  }
+  EXPECT_EQ(index.ends(*inner.bindings->back()).first, nullptr);
+  EXPECT_EQ(index.ends(*model.bindings->back()).second, model.getTaskById(std::nullopt));
+  EXPECT_EQ(index.ends(outside), std::make_pair(model.getTaskById(std::string("inner")),
+                                                model.getTaskById(std::string("S"))));
+  EXPECT_EQ(index.ownerOf(outside), nullptr);
+}
+
 TEST(BPMNModelIndexTest, RefusesBrokenTrees) {
   JSONProcess absentList;
   absentList.elements.reset();
