@@ -46,6 +46,25 @@ void appendInteger(std::string& out, Integer value) {
 
 bool isPresent(const auto& field) { return static_cast<bool>(field); }
 
+// What goes before each member's value, in visiting order: the separator,
+// the quoted name and the colon. Names are the same for every record of a
+// type, so they are quoted once per type instead of once per record.
+template <class Record>
+const std::vector<std::string>& memberPrefixes() {
+  static const std::vector<std::string> prefixes = [] {
+    std::vector<std::string> list;
+    const Record blank;
+    Record::visitFields(blank, [&](std::string_view key, const auto&) {
+      std::string prefix(1, ',');
+      JsonWriter::appendQuoted(prefix, key);
+      prefix += ':';
+      list.push_back(std::move(prefix));
+    });
+    return list;
+  }();
+  return prefixes;
+}
+
 }  // namespace
 
 void JsonWriter::appendQuoted(std::string& out, std::string_view text) {
@@ -103,21 +122,23 @@ void JsonWriter::writeRecord(const Record& record) {
     }
   }
   out_ += '{';
+  const std::vector<std::string>& prefixes = memberPrefixes<Record>();
+  std::size_t index = 0;
   bool first = true;
-  Record::visitFields(record, [&](std::string_view key, const auto& field) {
-    writeMember(key, field, first);
+  Record::visitFields(record, [&](std::string_view, const auto& field) {
+    writeMember(prefixes[index++], field, first);
   });
   out_ += '}';
   if constexpr (std::is_same_v<Record, JSONProcess>) --modelDepth_;
 }
 
 template <class Field>
-void JsonWriter::writeMember(std::string_view key, const Field& field, bool& first) {
+void JsonWriter::writeMember(std::string_view prefix, const Field& field, bool& first) {
   if (!isPresent(field)) return;
-  if (!first) out_ += ',';
+  // The first member of a record has no separator before it.
+  if (first) prefix.remove_prefix(1);
   first = false;
-  appendQuoted(out_, key);
-  out_ += ':';
+  out_ += prefix;
   writeValue(field);
   if (sink_ && out_.size() >= kPieceSize) {
     (*sink_)(out_);
@@ -131,7 +152,9 @@ void JsonWriter::writeValue(const Int& value) { appendInteger(out_, *value); }
 
 void JsonWriter::writeValue(const Long& value) { appendInteger(out_, *value); }
 
-void JsonWriter::writeValue(const Flag& value) { out_ += *value ? "true" : "false"; }
+void JsonWriter::writeValue(const Flag& value) {
+  out_ += *value ? std::string_view("true") : std::string_view("false");
+}
 
 void JsonWriter::writeValue(const std::optional<CalendarDate>& value) {
   appendQuoted(out_, JsonDate::serializeDate(*value));

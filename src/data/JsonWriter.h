@@ -40,8 +40,9 @@ private:
 
   template <class Record>
   void writeRecord(const Record& record);
+  // prefix: the separator, quoted name and colon that go before the value.
   template <class Field>
-  void writeMember(std::string_view key, const Field& field, bool& first);
+  void writeMember(std::string_view prefix, const Field& field, bool& first);
 
   void writeValue(const Text& value);
   void writeValue(const Int& value);

@@ -53,6 +53,7 @@ BPMNGenerator::~BPMNGenerator() = default;
 std::unique_ptr<JSONProcess> BPMNGenerator::generateJSONProcess() {
   jsonProcess_ = std::make_unique<JSONProcess>();
   processStack_.assign(1, jsonProcess_.get());
+  reserveRootTables();
   generatePools();
   generateProcessElements();
   generateMessageFlows();
@@ -64,6 +65,24 @@ std::unique_ptr<JSONProcess> BPMNGenerator::generateJSONProcess() {
 }
 
 // ---- look-ups and additions
+
+void BPMNGenerator::reserveRootTables() {
+  // The root's id tables hash their keys anew each time they grow; sized once
+  // for every pool, group, lane, node and flow of the document, they are
+  // built without rehashing. Sub-process contents go to models of their own.
+  std::size_t elements = context_.getProcessGroups().size();
+  std::size_t bindings = 0;
+  for (const auto& [collaborationId, collaboration] : context_.getColaboration()) {
+    elements += collaboration->getParticipants().size() + collaboration->getGroups().size();
+    bindings += collaboration->getMessageFlows().size();
+  }
+  for (const auto& [processId, process] : context_.getProcesses()) {
+    elements += process->getLanes().size() + process->getTasks().size() + process->getBoundaryEvents().size();
+    bindings += process->getBindings().size();
+  }
+  jsonProcess_->elementsIdMap.reserve(elements);
+  jsonProcess_->bindingsIdMap.reserve(bindings);
+}
 
 JSONElement* BPMNGenerator::getTaskDefinition(const Text& id) const {
   if (JSONElement* found = lookup_.findElement(*jsonProcess_, id)) return found;
@@ -368,10 +387,12 @@ void BPMNGenerator::setSubprocessesElementPositions() {
 
 namespace {
 
+bool isAtOrigin(const Int& x, const Int& y) { return x == 0 && y == 0; }
+
 // A pool end that no diagram edge placed: the export would draw it at the
 // origin.
 bool isOpenEnd(const JSONElement& element, const Int& x, const Int& y) {
-  return element.type == BPMNConstants::POOL && x == 0 && y == 0;
+  return element.type == BPMNConstants::POOL && isAtOrigin(x, y);
 }
 
 std::unique_ptr<JSONPoint> knownEnd(const JSONElement& element, const Int& handle, const Int& x, const Int& y) {
@@ -394,6 +415,9 @@ const JSONPoint* nearestMiddle(const std::vector<JSONPoint>& middles, const JSON
 void BPMNGenerator::fixPoolBindings() {
   for (const auto& entry : required(jsonProcess_->bindings, "bindings")) {
     JSONBinding& binding = *entry;
+    // Only an end still at the origin can be open; most bindings have none,
+    // and they skip the two look-ups by id.
+    if (!isAtOrigin(binding.fromX, binding.fromY) && !isAtOrigin(binding.toX, binding.toY)) continue;
     const JSONElement* source = getTaskDefinition(binding.fromElementId);
     const JSONElement* target = getTaskDefinition(binding.toElementId);
     if (!source || !target) continue;

@@ -67,6 +67,7 @@ public:
   static std::vector<JSONPoint> getPoints(const JSONElement& element);
 
 private:
+  void reserveRootTables();
   void generatePools();
   void generateGroups(BPMNContext::Table<BPMNContext::GroupContext>& groups);
   void generateProcessElements();

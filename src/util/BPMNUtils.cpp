@@ -117,10 +117,23 @@ constexpr std::array kTypeRows{
 static_assert(kTypeRows.size() == 69);
 static_assert(std::ranges::is_sorted(kTypeRows, {}, &TypeRow::code));
 
+// The codes are few and small, and the type of an element is asked for at
+// every step of the import's passes, so each code finds its row by index.
+constexpr int kLowestCode = kTypeRows.front().code;
+constexpr int kHighestCode = kTypeRows.back().code;
+constexpr auto kRowOfCode = [] {
+  std::array<int, kHighestCode - kLowestCode + 1> rows{};
+  rows.fill(-1);
+  for (std::size_t i = 0; i < kTypeRows.size(); ++i) {
+    rows[static_cast<std::size_t>(kTypeRows[i].code - kLowestCode)] = static_cast<int>(i);
+  }
+  return rows;
+}();
+
 const TypeRow* findRow(int code) {
-  const auto* row = std::ranges::lower_bound(kTypeRows, code, {}, &TypeRow::code);
-  if (row == kTypeRows.end() || row->code != code) return nullptr;
-  return row;
+  if (code < kLowestCode || code > kHighestCode) return nullptr;
+  const int row = kRowOfCode[static_cast<std::size_t>(code - kLowestCode)];
+  return row < 0 ? nullptr : &kTypeRows[static_cast<std::size_t>(row)];
 }
 
 Family familyOf(int code) {
@@ -338,11 +351,16 @@ void alignOnSource(const JSONElement& source, JSONElement& target) {
 class AlignmentIndex {
 public:
   explicit AlignmentIndex(const JSONProcess& process) : process_(process) {
-    for (const auto& entry : required(process.elements, "elements")) {
+    // Each table is sized once, so it is never rebuilt while it fills.
+    const auto& elements = required(process.elements, "elements");
+    firstById_.reserve(elements.size());
+    for (const auto& entry : elements) {
       const JSONElement& element = required(entry, "element");
       if (element.id) firstById_.try_emplace(*element.id, &required(entry, "element"));
     }
-    for (const auto& entry : required(process.bindings, "bindings")) {
+    const auto& bindings = required(process.bindings, "bindings");
+    bySource_.reserve(bindings.size());
+    for (const auto& entry : bindings) {
       JSONBinding& binding = required(entry, "binding");
       if (!binding.fromElementId) {
         missingSource_ = true;

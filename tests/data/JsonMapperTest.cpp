@@ -162,6 +162,56 @@ TEST(JsonWriter, WritesASmallModelByteForByte) {
   EXPECT_FALSE(points[2]->x.has_value());
 }
 
+TEST(JsonWriter, SeparatesMembersWhicheverOfThemArePresent) {
+  auto clear = [](JSONProcess& p) {
+    p.version.reset();
+    p.id.reset();
+    p.name.reset();
+    p.info.reset();
+    p.userName.reset();
+    p.creation.reset();
+    p.elements.reset();
+    p.bindings.reset();
+    p.importErrors.reset();
+    p.importWarnings.reset();
+  };
+  struct Row {
+    const char* what;
+    void (*fill)(JSONProcess&);
+    std::string expected;
+  } const rows[] = {
+      {"none", [](JSONProcess&) {}, "{}"},
+      {"only the first", [](JSONProcess& p) { p.version = 1; }, R"({"version":1})"},
+      {"only the last", [](JSONProcess& p) { p.importWarnings.emplace(); }, R"({"importWarnings":[]})"},
+      {"first and last",
+       [](JSONProcess& p) {
+         p.version = 1;
+         p.importWarnings.emplace();
+       },
+       R"({"version":1,"importWarnings":[]})"},
+      {"a nested record whose only member is its last",
+       [](JSONProcess& p) {
+         auto binding = std::make_unique<JSONBinding>();
+         JSONBinding& b = *binding;
+         JSONBinding::visitFields(b, [](std::string_view, auto& field) { field = {}; });
+         b.textColor = "c";
+         p.bindings.emplace();
+         p.bindings->push_back(std::move(binding));
+         p.id = "P";
+       },
+       R"({"id":"P","bindings":[{"textColor":"c"}]})"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    JSONProcess process;
+    clear(process);
+    row.fill(process);
+    EXPECT_EQ(writeModel(process), row.expected);
+    // Written a second time, by the same quoted names, the text is the same.
+    EXPECT_EQ(writeModel(process), row.expected);
+  }
+}
+
 TEST(JsonWriter, EscapesEachCharacterOfTheTable) {
   struct Case {
     std::string in, out;

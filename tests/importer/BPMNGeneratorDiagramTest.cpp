@@ -245,6 +245,22 @@ TEST(BPMNGeneratorDiagramTest, OpenPoolEndsMoveToTheNearestSideMiddle) {
          addWayPoints(d.plane->addEdge("E", "M"), {{0, 50}, {0, 0}});
        },
        0, 50, 0, 400},
+      {"pool ends the edge placed away from the origin stay where it put them",
+       [](PoolEnds& d) {
+         d.pool("A", 0, 0, 600, 200);
+         d.pool("B", 0, 300, 600, 200);
+         d.collaboration->addMessageFlow("M", "", "A", "B", 0);
+         addWayPoints(d.plane->addEdge("E", "M"), {{0, 1}, {500, 300}});
+       },
+       0, 1, 500, 300},
+      {"an end at the origin on one axis only is not open",
+       [](PoolEnds& d) {
+         d.pool("A", 0, 0, 600, 200);
+         d.pool("B", 0, 300, 600, 200);
+         d.collaboration->addMessageFlow("M", "", "A", "B", 0);
+         addWayPoints(d.plane->addEdge("E", "M"), {{5, 0}, {0, 300}});
+       },
+       5, 0, 0, 300},
       {"equally near middles: the lower index wins",
        [](PoolEnds& d) {
          d.pool("A", -600, -600, 500, 500);
