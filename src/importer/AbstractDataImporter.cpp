@@ -66,7 +66,7 @@ bool AbstractDataImporter::useInContext(const std::string& qName) const { return
 
 const std::string& AbstractDataImporter::getCurrentElement() const {
   static const std::string kNone;
-  return elementStack_.empty() ? kNone : elementStack_.back();
+  return openElements_ == 0 ? kNone : elementStack_[openElements_ - 1];
 }
 
 void AbstractDataImporter::fail(std::exception_ptr failure) {
@@ -83,7 +83,12 @@ void AbstractDataImporter::startElement(const char* name, const char** attribute
     const std::string& qName = startName_;
     exceptionHandler.notice(qName);
     try {
-      if (useInContext(qName)) elementStack_.push_back(qName);
+      if (useInContext(qName)) {
+        // Names beyond the short-string size would cost an allocation per
+        // tag; the slots keep their storage for the tags to come.
+        if (openElements_ == elementStack_.size()) elementStack_.emplace_back();
+        elementStack_[openElements_++].assign(qName);
+      }
       currentAttributes_.assignFromExpat(attributes);
       textBuffer_.clear();
       handleStartElement(qName, currentAttributes_);
@@ -108,7 +113,7 @@ void AbstractDataImporter::endElement(const char* name) {
     const std::string& qName = endName_;
     if (!textBuffer_.empty()) handleTextElement(qName, textBuffer_, currentAttributes_);
     handleEndElement(qName);
-    if (useInContext(qName) && !elementStack_.empty()) elementStack_.pop_back();
+    if (useInContext(qName) && openElements_ != 0) --openElements_;
     --depth_;
   } catch (const std::exception& caught) {
     if (isFatal(std::current_exception())) {
@@ -171,6 +176,7 @@ void AbstractDataImporter::parsePieces(const std::function<void(const TextSink&)
   XML_SetCharacterDataHandler(parser.get(), &Callbacks::text);
   parser_ = parser.get();
   elementStack_.clear();
+  openElements_ = 0;
   textBuffer_.clear();
   heldText_.clear();
   depth_ = 0;

@@ -74,7 +74,10 @@ private:
   // Hands text to expat; false when the parse has stopped.
   bool feed(std::string_view text, bool last);
 
+  // The raw names of the open elements, the first openElements_ of them;
+  // the slots beyond are spare storage.
   std::vector<std::string> elementStack_;
+  std::size_t openElements_ = 0;
   XmlAttributes currentAttributes_;
   std::string startName_;  // the tag being handled, kept to reuse its storage
   std::string endName_;

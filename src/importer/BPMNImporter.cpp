@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <istream>
 #include <sstream>
+#include <unordered_map>
 
 #include "data/JSONProcess.h"
 #include "importer/AsciiCase.h"
@@ -143,21 +144,79 @@ std::optional<Definition> definitionOf(std::string_view element) {
   return std::nullopt;
 }
 
-bool isEventDefinition(std::string_view element) {
-  return definitionOf(element) || element == "timerEventDefinition" || element == "linkEventDefinition" ||
-         element == "terminateEventDefinition";
-}
+// What a start tag stands for, one value per branch of handleStartElement:
+// a start tag is looked up once instead of being compared with dozens of
+// names in turn.
+enum class StartTag {
+  Definitions, Process, Lane, DataStore, PlainNode, CustomElement, CustomAttribute, DataObject,
+  DataInputOutput, SubProcess, StartEvent, DataStoreReference, DataObjectReference, ComplexGateway,
+  EventBasedGateway, IntermediateEvent, EventDefinition, MultiInstanceLoop, StandardLoop, BoundaryEvent,
+  SequenceFlow, MessageFlow, Collaboration, Participant, Group, CategoryValue, DataAssociation, Other
+};
 
-// The node elements whose start tag makes a plain node of getTaskType's code.
-bool isPlainNode(std::string_view element) {
-  static constexpr std::string_view kNames[] = {
-      "task",           "userTask",        "manualTask",      "scriptTask",     "businessRuleTask",
-      "serviceTask",    "sendTask",        "receiveTask",     "endEvent",       "exclusiveGateway",
-      "inclusiveGateway", "parallelGateway", "textAnnotation", "morvanta:Image", "morvanta:Text"};
-  for (std::string_view name : kNames) {
-    if (element == name) return true;
-  }
-  return false;
+StartTag startTagOf(std::string_view element) {
+  static const std::unordered_map<std::string_view, StartTag> kTags = {
+      {"definitions", StartTag::Definitions},
+      {"process", StartTag::Process},
+      {"lane", StartTag::Lane},
+      {"dataStore", StartTag::DataStore},
+      // The node elements whose start tag makes a plain node of getTaskType's code.
+      {"task", StartTag::PlainNode},
+      {"userTask", StartTag::PlainNode},
+      {"manualTask", StartTag::PlainNode},
+      {"scriptTask", StartTag::PlainNode},
+      {"businessRuleTask", StartTag::PlainNode},
+      {"serviceTask", StartTag::PlainNode},
+      {"sendTask", StartTag::PlainNode},
+      {"receiveTask", StartTag::PlainNode},
+      {"endEvent", StartTag::PlainNode},
+      {"exclusiveGateway", StartTag::PlainNode},
+      {"inclusiveGateway", StartTag::PlainNode},
+      {"parallelGateway", StartTag::PlainNode},
+      {"textAnnotation", StartTag::PlainNode},
+      {"morvanta:Image", StartTag::PlainNode},
+      {"morvanta:Text", StartTag::PlainNode},
+      {"morvanta:CustomElement", StartTag::CustomElement},
+      {"morvanta:CustomAttribute", StartTag::CustomAttribute},
+      {"dataObject", StartTag::DataObject},
+      {"dataInput", StartTag::DataInputOutput},
+      {"dataOutput", StartTag::DataInputOutput},
+      {"subProcess", StartTag::SubProcess},
+      {"callActivity", StartTag::SubProcess},
+      {"transaction", StartTag::SubProcess},
+      {"adHocSubProcess", StartTag::SubProcess},
+      {"startEvent", StartTag::StartEvent},
+      {"dataStoreReference", StartTag::DataStoreReference},
+      {"dataObjectReference", StartTag::DataObjectReference},
+      {"complexGateway", StartTag::ComplexGateway},
+      {"eventBasedGateway", StartTag::EventBasedGateway},
+      {"intermediateCatchEvent", StartTag::IntermediateEvent},
+      {"intermediateThrowEvent", StartTag::IntermediateEvent},
+      {"messageEventDefinition", StartTag::EventDefinition},
+      {"conditionalEventDefinition", StartTag::EventDefinition},
+      {"signalEventDefinition", StartTag::EventDefinition},
+      {"escalationEventDefinition", StartTag::EventDefinition},
+      {"compensateEventDefinition", StartTag::EventDefinition},
+      {"errorEventDefinition", StartTag::EventDefinition},
+      {"cancelEventDefinition", StartTag::EventDefinition},
+      {"timerEventDefinition", StartTag::EventDefinition},
+      {"linkEventDefinition", StartTag::EventDefinition},
+      {"terminateEventDefinition", StartTag::EventDefinition},
+      {"multiInstanceLoopCharacteristics", StartTag::MultiInstanceLoop},
+      {"standardLoopCharacteristics", StartTag::StandardLoop},
+      {"boundaryEvent", StartTag::BoundaryEvent},
+      {"sequenceFlow", StartTag::SequenceFlow},
+      {"association", StartTag::SequenceFlow},
+      {"messageFlow", StartTag::MessageFlow},
+      {"collaboration", StartTag::Collaboration},
+      {"participant", StartTag::Participant},
+      {"group", StartTag::Group},
+      {"categoryValue", StartTag::CategoryValue},
+      {"dataInputAssociation", StartTag::DataAssociation},
+      {"dataOutputAssociation", StartTag::DataAssociation},
+  };
+  const auto found = kTags.find(element);
+  return found == kTags.end() ? StartTag::Other : found->second;
 }
 
 int multiCode(bool parallelMultiple) { return parallelMultiple ? 110 : 112; }
@@ -315,18 +374,22 @@ std::string BPMNImporter::stripTags(std::string_view text) {
   return out;
 }
 
-std::string BPMNImporter::elementName(const std::string& qName) {
-  if (qName.starts_with(kMakerPrefix)) return qName;
-  const std::size_t colon = qName.find(':');
-  if (colon == std::string::npos) return qName;
+std::string BPMNImporter::elementName(const std::string& qName) { return std::string(elementView(qName)); }
+
+std::string_view BPMNImporter::elementView(std::string_view qName) {
+  // Names are short and this runs for every tag, so plain scans serve
+  // better than the library's searches.
+  std::size_t colon = 0;
+  while (colon < qName.size() && qName[colon] != ':') ++colon;
+  if (colon == qName.size()) return qName;
+  if (colon + 1 == kMakerPrefix.size() && qName.starts_with(kMakerPrefix)) return qName;
   // Split at every ":", dropping empty segments at the end; the second one
   // names the element.
-  const std::size_t lastKept = qName.find_last_not_of(':');
-  if (lastKept == std::string::npos || lastKept < colon) {
-    throw LintavoError("InvalidName", "the element name \"" + qName + "\" has no local part");
+  std::size_t end = colon + 1;
+  while (end < qName.size() && qName[end] != ':') ++end;
+  if (end == colon + 1 && qName.find_first_not_of(':', end) == std::string_view::npos) {
+    throw LintavoError("InvalidName", "the element name \"" + std::string(qName) + "\" has no local part");
   }
-  const std::size_t next = qName.find(':', colon + 1);
-  const std::size_t end = next == std::string::npos ? qName.size() : next;
   return qName.substr(colon + 1, end - colon - 1);
 }
 
@@ -464,57 +527,60 @@ BPMNContext::SubProcessContext* BPMNImporter::findHostSubProcess(const Text& hos
 void BPMNImporter::handleStartElement(const std::string& qName, const XmlAttributes& attributes) {
   textStored_ = false;
   const Text id = attributes.get("id");
-  // Compared as a view, which sets the lengths side by side before the
-  // characters: a start tag is compared with dozens of names.
-  const std::string elementText = elementName(qName);
-  const std::string_view element = elementText;
+  const std::string_view element = elementView(qName);
+  const StartTag tag = startTagOf(element);
   if (firstElement_) {
-    if (element != "definitions") throw NoBPMNDocumentException();
+    if (tag != StartTag::Definitions) throw NoBPMNDocumentException();
     firstElement_ = false;
   }
-  auto nodeName = [&] { return limitTaskName(toUTF8(attributes.get("name"))); };
+  auto nodeName = [&] {
+    const std::string* name = attributes.find("name");
+    if (!name) return std::string();
+    // Plain ASCII needs no repair, and the cut reads it in place.
+    if (isAscii(*name)) return limitTaskName(*name);
+    return limitTaskName(toUTF8(*name));
+  };
   const bool process = static_cast<bool>(currentProcessContext_);
   const bool context = context_ != nullptr;
 
-  if (element == "definitions") {
+  if (tag == StartTag::Definitions) {
     startDefinitions();
-  } else if (element == "process") {
+  } else if (tag == StartTag::Process) {
     if (context) currentProcessContext_.open(context_->addProcessContext(id), getDepth());
-  } else if (element == "lane") {
+  } else if (tag == StartTag::Lane) {
     if (process) pushOwner(OpenOwner::Kind::Lane, currentProcessContext_->addLane(id, nodeName()));
-  } else if (element == "dataStore") {
+  } else if (tag == StartTag::DataStore) {
     if (context) {
       const auto entry = dataStoreNames_.insert_or_assign(id, nodeName()).first;
       currentDataStoreId_.open(entry->first, getDepth());
     }
-  } else if (isPlainNode(element)) {
+  } else if (tag == StartTag::PlainNode) {
     if (process) startNode(id, nodeName(), getTaskType(element));
-  } else if (element == "morvanta:CustomElement") {
+  } else if (tag == StartTag::CustomElement) {
     const OpenNode* node = innermostNode();
     if (context && node && node->task) {
       const int type = getCustomElementType(attributes.get("type"));
       if (type != TASK) node->task->setType(type);
     }
-  } else if (element == "morvanta:CustomAttribute") {
+  } else if (tag == StartTag::CustomAttribute) {
     const OpenNode* node = innermostNode();
     const Text name = attributes.get("name");
     const Text value = attributes.get("value");
     if (context && node && node->task && !isEmpty(name) && !isEmpty(value)) {
       handleCustomAttribute(*node->task, *name, *value);
     }
-  } else if (element == "dataObject") {
+  } else if (tag == StartTag::DataObject) {
     if (context && process) startDataObject(id, nodeName(), attributes);
-  } else if (element == "dataInput" || element == "dataOutput") {
+  } else if (tag == StartTag::DataInputOutput) {
     if (process && noCurrentTask()) {
       const bool collection = isTrue(attributes.get("isCollection"));
       const int type = element == "dataInput" ? (collection ? DATA_COLLECTION_INPUT : DATA_INPUT)
                                               : (collection ? DATA_COLLECTION_OUTPUT : DATA_OUTPUT);
       startNode(id, nodeName(), type);
     }
-  } else if (element == "subProcess" || element == "callActivity" || element == "transaction" ||
-             element == "adHocSubProcess") {
+  } else if (tag == StartTag::SubProcess) {
     if (process) startSubProcess(element, id, nodeName(), attributes);
-  } else if (element == "startEvent") {
+  } else if (tag == StartTag::StartEvent) {
     if (process) {
       TaskContext& node = addTask(id, nodeName(), START);
       pushNode(node, false);
@@ -525,7 +591,7 @@ void BPMNImporter::handleStartElement(const std::string& qName, const XmlAttribu
       const Text interrupting = attributes.get("isInterrupting");
       if (interrupting && equalsIgnoreCase(*interrupting, "false")) node.getElement().options->noInterrupt = true;
     }
-  } else if (element == "dataStoreReference") {
+  } else if (tag == StartTag::DataStoreReference) {
     if (process) {
       const Text ref = attributes.get("dataStoreRef");
       std::string storeName;
@@ -540,13 +606,13 @@ void BPMNImporter::handleStartElement(const std::string& qName, const XmlAttribu
         if (documentation != dataStoreDocumentation_.end()) node.getElement().info = documentation->second;
       }
     }
-  } else if (element == "dataObjectReference") {
+  } else if (tag == StartTag::DataObjectReference) {
     if (process) startDataObjectReference(id, nodeName(), attributes);
-  } else if (element == "complexGateway") {
+  } else if (tag == StartTag::ComplexGateway) {
     if (process) startNode(id, nodeName(), GATEWAY_COMPLEX);
-  } else if (element == "eventBasedGateway") {
+  } else if (tag == StartTag::EventBasedGateway) {
     if (process) startEventBasedGateway(id, nodeName(), attributes);
-  } else if (element == "intermediateCatchEvent" || element == "intermediateThrowEvent") {
+  } else if (tag == StartTag::IntermediateEvent) {
     if (process && noCurrentTask()) {
       TaskContext& node = addTask(id, nodeName(), INTERMEDIATE_NONE);
       pushNode(node, false);
@@ -554,15 +620,15 @@ void BPMNImporter::handleStartElement(const std::string& qName, const XmlAttribu
       node.setThrowEvent(element == "intermediateThrowEvent");
       if (isTrue(attributes.get("parallelMultiple"))) node.setParallelMultiple(true);
     }
-  } else if (isEventDefinition(element)) {
+  } else if (tag == StartTag::EventDefinition) {
     startEventDefinition(element);
-  } else if (element == "multiInstanceLoopCharacteristics") {
+  } else if (tag == StartTag::MultiInstanceLoop) {
     if (TaskContext* node = parentTask()) node->setMultipleInstance(true);
-  } else if (element == "standardLoopCharacteristics") {
+  } else if (tag == StartTag::StandardLoop) {
     if (TaskContext* node = parentTask()) node->getElement().options->loop = true;
-  } else if (element == "boundaryEvent") {
+  } else if (tag == StartTag::BoundaryEvent) {
     if (process) startBoundaryEvent(id, attributes);
-  } else if (element == "sequenceFlow" || element == "association") {
+  } else if (tag == StartTag::SequenceFlow) {
     if (process) {
       const Text source = attributes.get("sourceRef");
       const Text target = attributes.get("targetRef");
@@ -572,20 +638,20 @@ void BPMNImporter::handleStartElement(const std::string& qName, const XmlAttribu
         currentProcessContext_->addBinding(id, nodeName(), source, target);
       }
     }
-  } else if (element == "messageFlow") {
+  } else if (tag == StartTag::MessageFlow) {
     if (context && !process && currentCollaboration_) {
       const Text typeText = attributes.get("messageType");
       const int type = isEmpty(typeText) ? 0 : NumberText::parseInt32(*typeText);
       currentCollaboration_->addMessageFlow(id, nodeName(), attributes.get("sourceRef"),
                                             attributes.get("targetRef"), type);
     }
-  } else if (element == "collaboration") {
+  } else if (tag == StartTag::Collaboration) {
     if (context && !process && !currentDiagram_) {
       currentCollaboration_.open(context_->addColaborationContext(id, nodeName()), getDepth());
     }
-  } else if (element == "participant") {
+  } else if (tag == StartTag::Participant) {
     if (context && !process && currentCollaboration_) startParticipant(id, nodeName(), attributes);
-  } else if (element == "group") {
+  } else if (tag == StartTag::Group) {
     BPMNContext::GroupContext* group = nullptr;
     if (context && currentCollaboration_ && !process) group = &currentCollaboration_->addGroup(id);
     if (context && process && noCurrentTask()) group = &context_->addProcessGroup(id);
@@ -594,10 +660,10 @@ void BPMNImporter::handleStartElement(const std::string& qName, const XmlAttribu
       currentGroup_.open(*group, getDepth());
       pushOwner(OpenOwner::Kind::Group, *currentGroup_);
     }
-  } else if (element == "categoryValue") {
+  } else if (tag == StartTag::CategoryValue) {
     const Text value = attributes.get("value");
     if (context && id && value) context_->categoryValues[*id] = limitTaskName(toUTF8(value));
-  } else if (element == "dataInputAssociation" || element == "dataOutputAssociation") {
+  } else if (tag == StartTag::DataAssociation) {
     TaskContext* node = parentTask();
     if (node && process) {
       currentAssociation_.open(currentProcessContext_->addBinding(id), getDepth());
@@ -897,7 +963,7 @@ void BPMNImporter::startDiagramElement(std::string_view element, const Text& id,
 // End tags and text
 
 void BPMNImporter::handleEndElement(const std::string& qName) {
-  const std::string element = elementName(qName);  // a name the rule cannot reduce fails here too
+  const std::string_view element = elementView(qName);  // a name the rule cannot reduce fails here too
   // An empty attribute name or value delivers no text, yet holds its place
   // in the pairs: without it every later value would go to the name before.
   if (!textStored_ && !ownerStack_.empty()) {
@@ -924,7 +990,7 @@ void BPMNImporter::handleEndElement(const std::string& qName) {
 }
 
 void BPMNImporter::handleTextElement(const std::string& qName, const std::string& text, const XmlAttributes&) {
-  const std::string element = elementName(qName);
+  const std::string_view element = elementView(qName);
   if (!qName.starts_with(kMakerPrefix)) {
     const std::size_t colon = qName.find(':');
     if (colon != std::string::npos) {
@@ -941,11 +1007,13 @@ void BPMNImporter::handleTextElement(const std::string& qName, const std::string
   // the next start tag; storing it once is enough, and storing it at every
   // enclosing end tag would grow with the square of the nesting.
   if (textStored_) return;
-  textStored_ = storeText(element, text);
+  textStored_ = storeText(qName, element, text);
 }
 
-bool BPMNImporter::storeText(const std::string& element, const std::string& text) {
-  const std::string current = elementName(getCurrentElement());
+bool BPMNImporter::storeText(const std::string& qName, std::string_view element, const std::string& text) {
+  // Mostly the element whose end tag this is is still the innermost open one.
+  const std::string& currentName = getCurrentElement();
+  const std::string_view current = currentName == qName ? element : elementView(currentName);
   const OpenOwner* owner = ownerStack_.empty() ? nullptr : &ownerStack_.back();
   if (current == "flowNodeRef") {
     if (!owner || owner->kind != OpenOwner::Kind::Lane) return false;

@@ -85,6 +85,8 @@ public:
   // The name a hook compares: the raw name without its prefix, except for
   // the maker's own names. Fails on a name that ends with its only colon.
   static std::string elementName(const std::string& qName);
+  // The same as a view into qName, for the hooks, which run once per tag.
+  static std::string_view elementView(std::string_view qName);
 
 protected:
   void handleStartElement(const std::string& qName, const XmlAttributes& attributes) override;
@@ -174,7 +176,7 @@ private:
   BPMNContext::SubProcessContext* findHostSubProcess(const Text& host);
   void indexSubProcessNode(const Text& id, BPMNContext::SubProcessContext& subProcess);
   // Files an element's text where it belongs; false when it finds no place.
-  bool storeText(const std::string& element, const std::string& text);
+  bool storeText(const std::string& qName, std::string_view element, const std::string& text);
   bool readDocumentation(const std::string& text);
 
   bool firstElement_ = true;

@@ -113,4 +113,16 @@ double NumberText::parseDouble(std::string_view text) {
   return negative ? -value : value;
 }
 
-std::int32_t NumberText::parseCoordinate(std::string_view text) { return clampToInt32(parseDouble(text)); }
+std::int32_t NumberText::parseCoordinate(std::string_view text) {
+  // Diagram tools mostly write whole numbers. Up to nine digits the value is
+  // exact either way, so such a text skips the conversion through a double.
+  std::string_view digits = text;
+  const bool negative = !digits.empty() && digits[0] == '-';
+  if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
+  if (!digits.empty() && digits.size() <= 9 && digitsAt(digits, 0) == digits.size()) {
+    std::int32_t value = 0;
+    for (char c : digits) value = value * 10 + (c - '0');
+    return negative ? -value : value;
+  }
+  return clampToInt32(parseDouble(text));
+}

@@ -30,10 +30,12 @@ public:
   // Files the record under key and returns it.
   Value& put(const Key& key, std::unique_ptr<Value> value) {
     Value& stored = *value;
-    auto found = index_.find(key);
+    const KeyRef ref = refTo(key);
+    auto found = index_.find(ref);
     if (found == index_.end()) {
       entries_.emplace_back(key, std::move(value));
-      index_.emplace(key, std::prev(entries_.end()));
+      const iterator added = std::prev(entries_.end());
+      index_.emplace(KeyRef{&added->first, ref.hash}, added);
     } else {
       retired_.push_back(std::move(found->second->second));
       found->second->second = std::move(value);
@@ -43,19 +45,21 @@ public:
 
   // The record under key, or null.
   Value* get(const Key& key) const {
-    auto found = index_.find(key);
+    auto found = index_.find(refTo(key));
     return found == index_.end() ? nullptr : found->second->second.get();
   }
 
-  bool contains(const Key& key) const { return index_.count(key) != 0; }
+  bool contains(const Key& key) const { return index_.count(refTo(key)) != 0; }
 
   // Unlists the record under key; false when there is none.
   bool erase(const Key& key) {
-    auto found = index_.find(key);
+    auto found = index_.find(refTo(key));
     if (found == index_.end()) return false;
     retired_.push_back(std::move(found->second->second));
-    entries_.erase(found->second);
+    // The index's key is the entry's own: unindex before the entry goes.
+    const iterator entry = found->second;
     index_.erase(found);
+    entries_.erase(entry);
     return true;
   }
 
@@ -68,7 +72,24 @@ public:
   const_iterator end() const { return entries_.end(); }
 
 private:
+  // The index names the key stored in the entry instead of holding a copy:
+  // list entries never move, not even when the map itself is moved. The
+  // hash is kept beside it, so that walking and regrowing the index never
+  // reads or hashes the keys again.
+  struct KeyRef {
+    const Key* key;
+    std::size_t hash;
+  };
+  struct KeyRefHash {
+    std::size_t operator()(const KeyRef& ref) const { return ref.hash; }
+  };
+  struct KeyRefEqual {
+    bool operator()(const KeyRef& a, const KeyRef& b) const { return a.hash == b.hash && *a.key == *b.key; }
+  };
+
+  static KeyRef refTo(const Key& key) { return {&key, Hash{}(key)}; }
+
   std::list<Entry> entries_;
-  std::unordered_map<Key, iterator, Hash> index_;
+  std::unordered_map<KeyRef, iterator, KeyRefHash, KeyRefEqual> index_;
   std::vector<std::unique_ptr<Value>> retired_;
 };

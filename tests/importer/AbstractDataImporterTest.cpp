@@ -81,8 +81,26 @@ TEST(AbstractDataImporterTest, TextReachesTheEndTagWithEverythingSinceTheLastSta
         "end text", "start bpmn:text current=bpmn:text depth=2 id=-",
         "text bpmn:text [u] current=bpmn:text attrsOf=-", "end bpmn:text", "text a [u] current=a attrsOf=-",
         "end a"}},
+      {"a later sibling takes the place of a longer name",
+       "<a><bpmn:aNameTooLongForAnyShortString><c/></bpmn:aNameTooLongForAnyShortString><b>t</b></a>",
+       {"start a current=a depth=1 id=-",
+        "start bpmn:aNameTooLongForAnyShortString current=bpmn:aNameTooLongForAnyShortString depth=2 id=-",
+        "start c current=c depth=3 id=-", "end c", "end bpmn:aNameTooLongForAnyShortString",
+        "start b current=b depth=2 id=-", "text b [t] current=b attrsOf=-", "end b",
+        "text a [t] current=a attrsOf=-", "end a"}},
   };
   for (const Case& c : cases) EXPECT_EQ(hooks(c.document), c.calls) << c.what;
+}
+
+TEST(AbstractDataImporterTest, ASecondParseStartsWithNoElementOpen) {
+  RecordingHandler handler;
+  HookRecorder recorder(handler);
+  // The first parse stops with three elements open.
+  EXPECT_THROW(recorder.parse("<a><b><c></b></a>"), LintavoError);
+  recorder.calls.clear();
+  recorder.parse("<d>x</d>");
+  EXPECT_EQ(recorder.calls,
+            (std::vector<std::string>{"start d current=d depth=1 id=-", "text d [x] current=d attrsOf=-", "end d"}));
 }
 
 TEST(AbstractDataImporterTest, TextDeliveredInChunksIsJoined) {

@@ -28,10 +28,15 @@ TEST(BPMNImporterTextTest, NameRuleDropsThePrefixButKeepsTheMakersNames) {
       {"morvanta:Image", "morvanta:Image"},
       {"morvanta:", "morvanta:"},
       {"MORVANTA:Text", "Text"},  // the maker's prefix is matched exactly
+      {"morvanta::", "morvanta::"},
+      {"morvantas:Text", "Text"},
+      {"x:morvanta:Image", "morvanta"},
+      {"a::b:", ""},
+      {"a:::b", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(BPMNImporter::elementName(c.raw), c.name) << c.raw;
 
-  for (const std::string raw : {"a:", ":", "a:::", "::"}) {
+  for (const std::string raw : {"a:", ":", "a:::", "::", "a::", "bpmn:::"}) {
     EXPECT_THROW(BPMNImporter::elementName(raw), LintavoError) << raw;
   }
 }

@@ -6,6 +6,7 @@
 
 #include "errors/LintavoError.h"
 #include "importer/NumberText.h"
+#include "util/Int32.h"
 
 namespace {
 
@@ -48,6 +49,21 @@ TEST(NumberTextTest, CoordinatesTruncateTowardZeroAndClamp) {
   for (const char* bad : {"", " ", "abc", "1,5", "1e", "e5", ".", "--1", "0x10", "nan", "inf", "1.2.3", "12px",
                           "1f5"}) {
     EXPECT_THROW(NumberText::parseCoordinate(bad), LintavoError) << bad;
+  }
+}
+
+TEST(NumberTextTest, WholeNumberCoordinatesReadAsTheirDecimalReading) {
+  // Short runs of digits take a shortcut; at its edges the result must be
+  // the one the full decimal reading gives.
+  for (const char* text : {"0", "-0", "+0", "7", "-7", "000000012", "-000000012", "999999999", "-999999999",
+                           "1000000000", "-1000000000", "2147483647", "2147483648", "-2147483648",
+                           "-2147483649", "0000000000005", "99999999999999999999"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(NumberText::parseCoordinate(text), clampToInt32(NumberText::parseDouble(text)));
+  }
+  for (const char* bad : {"-", "+", "+-1", "1 2", "12-", "1_0"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(NumberText::parseCoordinate(bad), LintavoError);
   }
 }
 

@@ -62,4 +62,34 @@ TEST(OrderedMapTest, ReplacedAndErasedRecordsStayAliveWhileTheMapLives) {
   EXPECT_EQ(values(map), (std::vector<int>{6, 7, 8}));
 }
 
+TEST(OrderedMapTest, AMovedMapStillFindsReplacesAndErasesByKey) {
+  OrderedMap<Key, Record> source;
+  // Keys long enough to live outside the string object, given as temporaries.
+  for (int i = 0; i < 40; ++i) {
+    source.put("a key longer than any short string " + std::to_string(i), std::make_unique<Record>(Record{i}));
+  }
+  source.put(std::nullopt, std::make_unique<Record>(Record{40}));
+  OrderedMap<Key, Record> map(std::move(source));
+  OrderedMap<Key, Record> target;
+  target = std::move(map);
+
+  for (int i = 0; i < 40; ++i) {
+    const Key key = "a key longer than any short string " + std::to_string(i);
+    SCOPED_TRACE(*key);
+    ASSERT_NE(target.get(key), nullptr);
+    EXPECT_EQ(target.get(key)->value, i);
+  }
+  target.put("a key longer than any short string 0", std::make_unique<Record>(Record{100}));
+  EXPECT_TRUE(target.erase("a key longer than any short string 1"));
+  EXPECT_TRUE(target.erase(std::nullopt));
+  EXPECT_FALSE(target.contains("a key longer than any short string 1"));
+  target.put("a key longer than any short string 1", std::make_unique<Record>(Record{101}));
+  const std::vector<int> order = values(target);
+  ASSERT_EQ(order.size(), 40u);
+  EXPECT_EQ(order.front(), 100);  // replaced in the first place
+  EXPECT_EQ(order[1], 2);
+  EXPECT_EQ(order.back(), 101);  // re-added after its erasure: at the end
+  for (const auto& [key, record] : target) EXPECT_EQ(target.get(key), record.get());
+}
+
 }  // namespace
