@@ -312,9 +312,9 @@ void bindField(Text& field, Parser& parser) {
   switch (value.kind) {
     case ValueKind::Null: field.reset(); return;
     case ValueKind::String:
-    case ValueKind::Number: field.emplace(value.text); return;
-    case ValueKind::True: field.emplace("true"); return;
-    case ValueKind::False: field.emplace("false"); return;
+    case ValueKind::Number: field = value.text; return;
+    case ValueKind::True: field = "true"; return;
+    case ValueKind::False: field = "false"; return;
     case ValueKind::Object:
     case ValueKind::Array: break;
   }

@@ -8,12 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "data/Text.h"
 #include "errors/LintavoError.h"
 
 // Every stored field of a model record may be absent (JSON null). Scalars are
 // optionals, nested records are owning pointers (null when absent), and lists
-// are optional vectors whose entries may be absent too.
-using Text = std::optional<std::string>;
+// are optional vectors whose entries may be absent too. Text (its own
+// header) is the optional string.
 using Int = std::optional<std::int32_t>;
 using Long = std::optional<std::int64_t>;
 using Flag = std::optional<bool>;
@@ -34,6 +35,14 @@ const T& required(const std::optional<T>& value, std::string_view what) {
 }
 template <class T>
 T& required(std::optional<T>& value, std::string_view what) {
+  if (!value) throw missingValue(what);
+  return *value;
+}
+inline const std::string& required(const Text& value, std::string_view what) {
+  if (!value) throw missingValue(what);
+  return *value;
+}
+inline std::string& required(Text& value, std::string_view what) {
   if (!value) throw missingValue(what);
   return *value;
 }

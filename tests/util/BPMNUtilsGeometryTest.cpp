@@ -148,7 +148,7 @@ struct Diagram {
   JSONElement& add(const Shape& shape, std::string id) {
     return process.addTask(makeElement(shape, std::move(id)));
   }
-  JSONBinding& connect(std::optional<std::string> from, std::optional<std::string> to) {
+  JSONBinding& connect(Text from, Text to) {
     auto binding = std::make_unique<JSONBinding>();
     binding->id = "b" + std::to_string(process.bindings->size());
     binding->fromElementId = std::move(from);
