@@ -42,10 +42,6 @@ inline const std::string& required(const Text& value, std::string_view what) {
   if (!value) throw missingValue(what);
   return *value;
 }
-inline std::string& required(Text& value, std::string_view what) {
-  if (!value) throw missingValue(what);
-  return *value;
-}
 template <class T>
 T& required(const std::unique_ptr<T>& value, std::string_view what) {
   if (!value) throw missingValue(what);

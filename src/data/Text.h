@@ -16,14 +16,13 @@
 // most of them absent, empty or a default colour, and the same id is held by
 // the record, the tables that find it and every reference to it.
 //
-// A present text points at a block holding the string. Copies share the
-// block, and the first mutable access (operator*, ->, value() on a non-const
-// text) gives the text a block of its own when another text shares it, so
-// texts behave as independent values. The common values "", "#FFFFFF",
-// "#000000" and "Connector" each have one block that is never freed, and
-// every text set to one of them points at it. A reference obtained from a
-// text stays valid while the text is moved, and while the text is changed
-// in place when it holds its block alone.
+// A present text points at a block holding the string, which copies share.
+// The string is read through the text but never changed through it: a text
+// changes by assignment, which gives it a block of its own unless it already
+// holds its block alone, so texts behave as independent values. The common
+// values "", "#FFFFFF", "#000000" and "Connector" each have one block that is
+// never freed, and every text set to one of them points at it. A reference
+// obtained from a text stays valid while the text is moved.
 //
 // Texts are not shared between threads.
 class Text {
@@ -68,25 +67,15 @@ public:
   bool has_value() const noexcept { return bits_ != 0; }
   explicit operator bool() const noexcept { return bits_ != 0; }
 
-  // Unchecked, as std::optional's: the text must be present.
+  // Unchecked, as std::optional's: the text must be present. The string
+  // cannot be changed in place; assign the text instead.
   const std::string& operator*() const& noexcept { return block()->value; }
-  std::string& operator*() & { return mutableValue(); }
-  std::string&& operator*() && { return std::move(mutableValue()); }
   const std::string* operator->() const noexcept { return &block()->value; }
-  std::string* operator->() { return &mutableValue(); }
 
   // Checked: throws std::bad_optional_access when absent.
   const std::string& value() const& {
     if (!bits_) throw std::bad_optional_access();
     return block()->value;
-  }
-  std::string& value() & {
-    if (!bits_) throw std::bad_optional_access();
-    return mutableValue();
-  }
-  std::string&& value() && {
-    if (!bits_) throw std::bad_optional_access();
-    return std::move(mutableValue());
   }
   template <class U>
   std::string value_or(U&& fallback) const {
@@ -94,9 +83,9 @@ public:
   }
 
   template <class... Args>
-  std::string& emplace(Args&&... args) {
+  const std::string& emplace(Args&&... args) {
     *this = std::string(std::forward<Args>(args)...);
-    return mutableValue();
+    return block()->value;
   }
   void reset() noexcept { replace(0); }
   void swap(Text& other) noexcept { std::swap(bits_, other.bits_); }
@@ -162,12 +151,6 @@ private:
     if (isCounted()) ++block()->holders;
     return bits_;
   }
-  std::string& mutableValue() {
-    if (!isSoleOwner()) detach();
-    return block()->value;
-  }
-  // Gives this text a block of its own with the same value.
-  void detach();
   void replace(std::uintptr_t bits) noexcept {
     release();
     bits_ = bits;

@@ -11,7 +11,7 @@ namespace {
 void prepareNodeElement(JSONElement& element, Text name, int type) {
   element.name = std::move(name);
   element.type = type;
-  element.className = BPMNUtils::getClassName(type);
+  element.className = BPMNUtils::getClassNameText(type);
   element.borderColor = BPMNUtils::getDefaultBorderColor(type);
   element.backgroundColor = BPMNUtils::getDefaultBackgroundColor(type);
   element.textColor = BPMNUtils::getDefaultTextColor(type);
@@ -21,7 +21,7 @@ void prepareNodeElement(JSONElement& element, Text name, int type) {
 void preparePoolLikeElement(JSONElement& element, const Text& name, int type) {
   element.name = name;
   element.type = type;
-  element.className = BPMNUtils::getClassName(type);
+  element.className = BPMNUtils::getClassNameText(type);
   element.borderColor = std::string("#a0a0a0");
   element.backgroundColor = std::string("#cccccf");
   element.textColor = std::string("#000000");
@@ -29,7 +29,7 @@ void preparePoolLikeElement(JSONElement& element, const Text& name, int type) {
 
 void retype(JSONElement& element, int type) {
   element.type = type;
-  element.className = BPMNUtils::getClassName(type);
+  element.className = BPMNUtils::getClassNameText(type);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -83,13 +84,13 @@ public:
     void setThrowEvent(bool value) { throwEvent = value; }
     bool isParallelMultiple() const { return parallelMultiple; }
     void setParallelMultiple(bool value) { parallelMultiple = value; }
-    void addIncomingRef(std::string flowId) { incomingsRef.push_back(std::move(flowId)); }
-    void addOutgoingRef(std::string flowId) { outgoingsRef.push_back(std::move(flowId)); }
-    const std::vector<std::string>& getIncomingsRef() const { return incomingsRef; }
-    const std::vector<std::string>& getOutgoingsRef() const { return outgoingsRef; }
+    void addIncomingRef(Text flowId) { incomingsRef.push_back(std::move(flowId)); }
+    void addOutgoingRef(Text flowId) { outgoingsRef.push_back(std::move(flowId)); }
+    const std::vector<Text>& getIncomingsRef() const { return incomingsRef; }
+    const std::vector<Text>& getOutgoingsRef() const { return outgoingsRef; }
 
-    std::vector<std::string> incomingsRef;
-    std::vector<std::string> outgoingsRef;
+    std::vector<Text> incomingsRef;  // always present
+    std::vector<Text> outgoingsRef;
     bool catchEvent = false;
     bool throwEvent = false;
     bool multipleInstance = false;
@@ -113,11 +114,11 @@ public:
     explicit LaneContext(const Text& name);
     JSONElement& getElement() override { return element.get(); }
 
-    void addRefNode(std::string nodeId) { refNodes.push_back(std::move(nodeId)); }
-    const std::vector<std::string>& getRefNodes() const { return refNodes; }
+    void addRefNode(Text nodeId) { refNodes.push_back(std::move(nodeId)); }
+    const std::vector<Text>& getRefNodes() const { return refNodes; }
 
     ModelRecord<JSONElement> element;
-    std::vector<std::string> refNodes;  // flowNodeRef texts
+    std::vector<Text> refNodes;  // flowNodeRef texts, always present
   };
 
   class ParticipantContext : public ElementContext {
@@ -367,6 +368,7 @@ private:
   // shapes and edges by element id is rebuilt when it lags behind.
   std::size_t revision_ = 0;
   mutable std::size_t indexedRevision_ = static_cast<std::size_t>(-1);
-  mutable std::unordered_map<std::string, ShapeContext*> firstShapes_;
-  mutable std::unordered_map<std::string, EdgeContext*> firstEdges_;
+  // Keyed by views of the records' own element ids.
+  mutable std::unordered_map<std::string_view, ShapeContext*> firstShapes_;
+  mutable std::unordered_map<std::string_view, EdgeContext*> firstEdges_;
 };

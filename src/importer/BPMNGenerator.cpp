@@ -27,7 +27,7 @@ constexpr double kPoolEndBound = 9999.0;
 
 // Cuts to a number of UTF-16 units, never inside a surrogate pair.
 void cut(Text& text, std::size_t units) {
-  if (text && Utf8::utf16Length(*text) > units) *text = std::string(Utf8::utf16Prefix(*text, units));
+  if (text && Utf8::utf16Length(*text) > units) text = std::string(Utf8::utf16Prefix(*text, units));
 }
 
 JSONElementOptions& optionsOf(JSONElement& element) {
@@ -350,7 +350,7 @@ bool BPMNGenerator::generateBinding(BindingContext& flow, bool keyed) {
   if (!source || !target) return false;
   if (!flow.binding.isOwned()) return true;
   // Of several flows between the same two ids only the first is kept.
-  if (keyed && !bindingKeys_.insert(*flow.getSourceRef() + ";" + *flow.getTargetRef()).second) return true;
+  if (keyed && !bindingKeys_.emplace(*flow.getSourceRef(), *flow.getTargetRef()).second) return true;
   JSONBinding& binding = flow.getBinding();
   binding.fromElementId = source->id;
   binding.toElementId = target->id;
@@ -365,14 +365,14 @@ void BPMNGenerator::generateMessageFlows() {
 }
 
 void BPMNGenerator::validateTaskBindings(const FlowTable& scopeFlows, const TaskContext& task) {
-  for (const std::string& flowId : task.getIncomingsRef()) {
+  for (const Text& flowId : task.getIncomingsRef()) {
     if (!scopeFlows.contains(flowId)) {
-      addError("Incoming '" + flowId + quoted("' not found for task '", task.getId(), "'."));
+      addError("Incoming '" + *flowId + quoted("' not found for task '", task.getId(), "'."));
     }
   }
-  for (const std::string& flowId : task.getOutgoingsRef()) {
+  for (const Text& flowId : task.getOutgoingsRef()) {
     if (!scopeFlows.contains(flowId)) {
-      addError("Outgoing '" + flowId + quoted("' not found for task '", task.getId(), "'."));
+      addError("Outgoing '" + *flowId + quoted("' not found for task '", task.getId(), "'."));
     }
   }
 }

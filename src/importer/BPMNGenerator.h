@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "data/JSONPoint.h"
@@ -111,8 +113,16 @@ private:
   std::vector<JSONProcess*> processStack_;
   // Process id to the id of the pool generated for it.
   std::unordered_map<Text, Text> participantByProcess_;
-  // Source and target of the flows generated so far.
-  std::unordered_set<std::string> bindingKeys_;
+  // Source and target ids of the flows generated so far, as views of the
+  // flow records' own texts (the context outlives the generator).
+  using EndIds = std::pair<std::string_view, std::string_view>;
+  struct EndIdsHash {
+    std::size_t operator()(const EndIds& ends) const {
+      const std::size_t first = std::hash<std::string_view>{}(ends.first);
+      return first ^ (std::hash<std::string_view>{}(ends.second) + 0x9e3779b97f4a7c15ULL + (first << 6) + (first >> 2));
+    }
+  };
+  std::unordered_set<EndIds, EndIdsHash> bindingKeys_;
   // Flows of a process with an end in a process generated after it; they are
   // tried again once every process has its elements.
   std::vector<BindingContext*> laterFlows_;

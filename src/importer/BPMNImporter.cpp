@@ -314,6 +314,7 @@ BPMNImporter::ParseResult BPMNImporter::parse(std::string bytes) {
 }
 
 BPMNImporter::ParseResult BPMNImporter::takeResult() {
+  ids_.clear();
   ParseResult result;
   result.context = context_ ? std::move(context_) : std::make_unique<BPMNContext>();
   result.vendor = vendor_;
@@ -526,7 +527,7 @@ BPMNContext::SubProcessContext* BPMNImporter::findHostSubProcess(const Text& hos
 
 void BPMNImporter::handleStartElement(const std::string& qName, const XmlAttributes& attributes) {
   textStored_ = false;
-  const Text id = attributes.get("id");
+  const Text id = ids_.get(attributes.find("id"));
   const std::string_view element = elementView(qName);
   const StartTag tag = startTagOf(element);
   if (firstElement_) {
@@ -593,7 +594,7 @@ void BPMNImporter::handleStartElement(const std::string& qName, const XmlAttribu
     }
   } else if (tag == StartTag::DataStoreReference) {
     if (process) {
-      const Text ref = attributes.get("dataStoreRef");
+      const Text ref = ids_.get(attributes.find("dataStoreRef"));
       std::string storeName;
       if (!isEmpty(ref)) {
         auto found = dataStoreNames_.find(ref);
@@ -630,8 +631,8 @@ void BPMNImporter::handleStartElement(const std::string& qName, const XmlAttribu
     if (process) startBoundaryEvent(id, attributes);
   } else if (tag == StartTag::SequenceFlow) {
     if (process) {
-      const Text source = attributes.get("sourceRef");
-      const Text target = attributes.get("targetRef");
+      const Text source = ids_.get(attributes.find("sourceRef"));
+      const Text target = ids_.get(attributes.find("targetRef"));
       if (BPMNContext::SubProcessContext* subProcess = openSubProcess()) {
         subProcess->addBinding(id, nodeName(), source, target);
       } else {
@@ -642,8 +643,8 @@ void BPMNImporter::handleStartElement(const std::string& qName, const XmlAttribu
     if (context && !process && currentCollaboration_) {
       const Text typeText = attributes.get("messageType");
       const int type = isEmpty(typeText) ? 0 : NumberText::parseInt32(*typeText);
-      currentCollaboration_->addMessageFlow(id, nodeName(), attributes.get("sourceRef"),
-                                            attributes.get("targetRef"), type);
+      currentCollaboration_->addMessageFlow(id, nodeName(), ids_.get(attributes.find("sourceRef")),
+                                            ids_.get(attributes.find("targetRef")), type);
     }
   } else if (tag == StartTag::Collaboration) {
     if (context && !process && !currentDiagram_) {
@@ -656,7 +657,7 @@ void BPMNImporter::handleStartElement(const std::string& qName, const XmlAttribu
     if (context && currentCollaboration_ && !process) group = &currentCollaboration_->addGroup(id);
     if (context && process && noCurrentTask()) group = &context_->addProcessGroup(id);
     if (group) {
-      group->categoryValueRef = attributes.get("categoryValueRef");
+      group->categoryValueRef = ids_.get(attributes.find("categoryValueRef"));
       currentGroup_.open(*group, getDepth());
       pushOwner(OpenOwner::Kind::Group, *currentGroup_);
     }
@@ -720,7 +721,7 @@ void BPMNImporter::endDataObject() {
 }
 
 void BPMNImporter::startDataObjectReference(const Text& id, const std::string& name, const XmlAttributes& attributes) {
-  const Text ref = attributes.get("dataObjectRef");
+  const Text ref = ids_.get(attributes.find("dataObjectRef"));
   TaskContext* source = currentProcessContext_->getTasks().get(ref);
   if (source) {
     // The data object's own node gives way to the reference's.
@@ -790,7 +791,7 @@ void BPMNImporter::startEventBasedGateway(const Text& id, const std::string& nam
 
 void BPMNImporter::startBoundaryEvent(const Text& id, const XmlAttributes& attributes) {
   const std::string name = attributes.get("name").value_or(std::string());
-  const Text host = attributes.get("attachedToRef");
+  const Text host = ids_.get(attributes.find("attachedToRef"));
   const Text cancelActivity = attributes.get("cancelActivity");
   const bool cancel = !cancelActivity || equalsIgnoreCase(*cancelActivity, "true");
   const Text parallelMultiple = attributes.get("parallelMultiple");
@@ -811,7 +812,7 @@ void BPMNImporter::startBoundaryEvent(const Text& id, const XmlAttributes& attri
 }
 
 void BPMNImporter::startParticipant(const Text& id, const std::string& name, const XmlAttributes& attributes) {
-  const Text processRef = attributes.get("processRef");
+  const Text processRef = ids_.get(attributes.find("processRef"));
   // The main process's own participant stands for no pool of its own.
   if (attributes.get("name") == Text("Processo principal") && processRef &&
       context_->getProcesses().contains(processRef)) {
@@ -924,15 +925,15 @@ void BPMNImporter::startDiagramElement(std::string_view element, const Text& id,
       currentDiagram_.open(context_->addDiagramContext(id), getDepth());
     }
   } else if (element == "BPMNPlane") {
-    if (currentDiagram_) currentPlane_.open(currentDiagram_->addPlane(id, attributes.get("bpmnElement")), getDepth());
+    if (currentDiagram_) currentPlane_.open(currentDiagram_->addPlane(id, ids_.get(attributes.find("bpmnElement"))), getDepth());
   } else if (element == "BPMNShape") {
     if (currentPlane_) {
-      currentShape_.open(currentPlane_->addShape(id, attributes.get("bpmnElement")), getDepth());
+      currentShape_.open(currentPlane_->addShape(id, ids_.get(attributes.find("bpmnElement"))), getDepth());
       if (isTrue(attributes.get("isMarkerVisible"))) currentShape_->setMarkerVisible(true);
       if (isTrue(attributes.get("isExpanded"))) currentShape_->setSubprocessExpanded(true);
     }
   } else if (element == "BPMNEdge") {
-    if (currentPlane_) currentEdge_.open(currentPlane_->addEdge(id, attributes.get("bpmnElement")), getDepth());
+    if (currentPlane_) currentEdge_.open(currentPlane_->addEdge(id, ids_.get(attributes.find("bpmnElement"))), getDepth());
   } else if (element == "BPMNLabel") {
     if (currentShape_) {
       currentLabel_.open(currentShape_->createLabelContext(id), getDepth());
@@ -1017,14 +1018,14 @@ bool BPMNImporter::storeText(const std::string& qName, std::string_view element,
   const OpenOwner* owner = ownerStack_.empty() ? nullptr : &ownerStack_.back();
   if (current == "flowNodeRef") {
     if (!owner || owner->kind != OpenOwner::Kind::Lane) return false;
-    static_cast<BPMNContext::LaneContext*>(owner->record)->addRefNode(text);
+    static_cast<BPMNContext::LaneContext*>(owner->record)->addRefNode(ids_.get(text));
   } else if (current == "incoming" || current == "outgoing") {
     TaskContext* node = parentTask();
     if (!node) return false;
     if (current == "incoming") {
-      node->addIncomingRef(text);
+      node->addIncomingRef(ids_.get(text));
     } else {
-      node->addOutgoingRef(text);
+      node->addOutgoingRef(ids_.get(text));
     }
   } else if (current == "morvanta:AttributeName" || current == "morvanta:AttributeValue") {
     if (!owner) return false;
@@ -1051,9 +1052,9 @@ bool BPMNImporter::storeText(const std::string& qName, std::string_view element,
       return false;
     }
     if (source) {
-      currentAssociation_->setSourceRef(text);
+      currentAssociation_->setSourceRef(ids_.get(text));
     } else {
-      currentAssociation_->setTargetRef(text);
+      currentAssociation_->setTargetRef(ids_.get(text));
     }
   } else {
     return false;

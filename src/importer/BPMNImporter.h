@@ -14,6 +14,7 @@
 #include "importer/AbstractDataImporter.h"
 #include "importer/BPMNContext.h"
 #include "importer/BPMNVendors.h"
+#include "importer/IdPool.h"
 #include "importer/XmlSourceDecoder.h"
 #include "util/BPMNConstants.h"
 
@@ -184,6 +185,8 @@ private:
   bool textStored_ = false;
   BPMNVendors vendor_ = BPMNVendors::OTHER;
   std::unique_ptr<BPMNContext> context_;
+  // Ids and references read so far; emptied once the parse is over.
+  IdPool ids_;
   // Trees replaced by a later `definitions`, kept so no open pointer dangles.
   std::vector<std::unique_ptr<BPMNContext>> replacedContexts_;
 

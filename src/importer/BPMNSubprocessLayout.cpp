@@ -101,7 +101,7 @@ void BPMNSubprocessLayout::setSubprocessElementPositions(const BPMNContext::Task
 
   const std::int32_t quarterWidth = *box->width / 4;
   const std::int32_t eighthHeight = *box->height / 8;
-  for (const std::string& flowId : task.getIncomingsRef()) {
+  for (const Text& flowId : task.getIncomingsRef()) {
     JSONBinding* binding = generator_.getBindingById(flowId);
     if (!binding || fittedFlows_.count(binding)) continue;
     const JSONElement* source = generator_.getTaskDefinition(binding->fromElementId);

@@ -177,6 +177,20 @@ std::string BPMNUtils::getClassName(int code) {
   return row ? std::string(row->className) : std::string();
 }
 
+const Text& BPMNUtils::getClassNameText(int code) {
+  // One text per row, shared by every element of the type; never destroyed,
+  // as records may outlive the statics.
+  static const std::vector<Text>* const texts = [] {
+    auto* made = new std::vector<Text>();
+    made->reserve(kTypeRows.size());
+    for (const TypeRow& row : kTypeRows) made->emplace_back(std::string(row.className));
+    return made;
+  }();
+  static const Text* const none = new Text(std::string());
+  const TypeRow* row = findRow(code);
+  return row ? (*texts)[static_cast<std::size_t>(row - kTypeRows.data())] : *none;
+}
+
 int BPMNUtils::getDefaultWidth(int code) { return lookOf(familyOf(code)).width; }
 int BPMNUtils::getDefaultHeight(int code) { return lookOf(familyOf(code)).height; }
 std::string BPMNUtils::getDefaultBorderColor(int code) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/JsonMapper.h"
+#include "data/Text.h"
 
 class JSONElement;
 class JSONPoint;
@@ -24,6 +25,8 @@ public:
 
   // The element type code table.
   static std::string getClassName(int code);
+  // The same, as a text that every element of the type can share.
+  static const Text& getClassNameText(int code);
   static int getDefaultWidth(int code);
   static int getDefaultHeight(int code);
   static std::string getDefaultBorderColor(int code);

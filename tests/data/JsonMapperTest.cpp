@@ -260,7 +260,7 @@ TEST(JsonWriter, HandsOverTheSameTextInPiecesThatSplitNoCharacter) {
     auto element = std::make_unique<JSONElement>();
     element->id = "Id_" + std::to_string(i);
     element->name = std::string(static_cast<std::size_t>(i % 37), 'a');
-    for (int k = 0; k < i % 23 + 1; ++k) element->name->append("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+    for (int k = 0; k < i % 23 + 1; ++k) element->name = *element->name + "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
     process.addTask(std::move(element));
   }
   const std::string whole = writeModel(process);

@@ -38,9 +38,7 @@ TEST(Text, ChangingOneTextLeavesItsCopiesAlone) {
     const char* what;
     void (*apply)(Text&);
   } const changes[] = {
-      {"append through *", [](Text& t) { *t += "!"; }},
-      {"append through ->", [](Text& t) { t->append("!"); }},
-      {"through value()", [](Text& t) { t.value() += "!"; }},
+      {"append", [](Text& t) { t = *t + "!"; }},
       {"assign a string", [](Text& t) { t = std::string("other"); }},
       {"assign a literal", [](Text& t) { t = "other"; }},
       {"assign a common value", [](Text& t) { t = "#000000"; }},
@@ -70,15 +68,15 @@ TEST(Text, ChangingOneTextLeavesItsCopiesAlone) {
 TEST(Text, DefaultColoursOfOneRecordAreItsOwn) {
   JSONElement first;
   JSONElement second;
-  first.backgroundColor->assign("#FF0000");
-  *first.borderColor = "#00FF00";
-  first.className->append("Task");
+  first.backgroundColor = "#FF0000";
+  first.borderColor = std::string("#00FF00");
+  first.className = *first.className + "Task";
   EXPECT_EQ(second.backgroundColor, "#FFFFFF");
   EXPECT_EQ(second.borderColor, "#000000");
   EXPECT_EQ(second.className, "");
   EXPECT_EQ(JSONElement().backgroundColor, "#FFFFFF");
   JSONBinding binding;
-  binding.className->clear();
+  binding.className = std::string_view();
   EXPECT_EQ(JSONBinding().className, "Connector");
 }
 

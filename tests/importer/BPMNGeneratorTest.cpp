@@ -219,11 +219,18 @@ TEST(BPMNGeneratorTest, FlowsBetweenTheSameEndsAreKeptOnceMessageFlowsEveryTime)
   process.addBinding("F1", "yes", "X", "Y");
   process.addBinding("F2", "", "X", "Y");
   process.addBinding("F3", "", "X", "Nowhere");
+  // Ends are compared as ids, whatever characters the ids hold.
+  process.addTask("a;b", "", 1);
+  process.addTask("c", "", 1);
+  process.addTask("a", "", 1);
+  process.addTask("b;c", "", 1);
+  process.addBinding("G1", "", "a;b", "c");
+  process.addBinding("G2", "", "a", "b;c");
 
   auto model = generate(context);
   std::vector<std::string> bindingIds;
   for (const auto& entry : *model->bindings) bindingIds.push_back(*entry->id);
-  EXPECT_EQ(bindingIds, (std::vector<std::string>{"F1", "M1", "M2"}));
+  EXPECT_EQ(bindingIds, (std::vector<std::string>{"F1", "G1", "G2", "M1", "M2"}));
   EXPECT_EQ(binding(*model, "F1").label, "yes");
   EXPECT_EQ(binding(*model, "F1").fromElementId, "X");
   EXPECT_EQ(binding(*model, "F1").toElementId, "Y");

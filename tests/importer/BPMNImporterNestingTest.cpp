@@ -23,7 +23,7 @@ TEST_F(BPMNImporterNestingTest, ContainersKeepTheirOwnChildren) {
   struct Case {
     const char* id;
     const char* info;
-    std::vector<std::string> incoming, outgoing;
+    std::vector<Text> incoming, outgoing;
     bool multiInstance, loop;
   } const cases[] = {
       {"Tx", "Payment transaction", {"In_Tx"}, {"Out_Tx"}, true, false},
@@ -68,7 +68,7 @@ TEST_F(BPMNImporterNestingTest, NodesAndFlowsGoToTheInnermostOpenSubProcess) {
   EXPECT_EQ(keys(p().getSubs()), (std::vector<std::string>{"Tx", "Sub", "Deeper"}));
   EXPECT_EQ(keys(node(p().getSubs(), "Sub").getTasks()), (std::vector<std::string>{"Inner", "Deeper"}));
   EXPECT_EQ(node(node(p().getSubs(), "Sub").getTasks(), "Inner").getIncomingsRef(),
-            (std::vector<std::string>{"In_Inner"}));
+            (std::vector<Text>{"In_Inner"}));
   EXPECT_EQ(keys(node(p().getSubs(), "Tx").getBindings()), (std::vector<std::string>{"TxFlow"}));
   // A data association of the sub-process itself; associations always go to
   // the process's flows.

@@ -73,8 +73,8 @@ TEST(BPMNImporterStartTest, NamesAreMatchedWithoutTheirPrefix) {
   EXPECT_EQ(typeOf(node(p.getTasks(), "Start")), 0);
   EXPECT_EQ(typeOf(node(p.getTasks(), "LeadingColon")), 99);
   EXPECT_EQ(typeOf(node(p.getTasks(), "MakersText")), -1);
-  EXPECT_EQ(node(p.getTasks(), "Start").getOutgoingsRef(), (std::vector<std::string>{"Flow_1"}));
-  EXPECT_EQ(node(p.getTasks(), "Task").getIncomingsRef(), (std::vector<std::string>{"Flow_1", "Flow_2"}));
+  EXPECT_EQ(node(p.getTasks(), "Start").getOutgoingsRef(), (std::vector<Text>{"Flow_1"}));
+  EXPECT_EQ(node(p.getTasks(), "Task").getIncomingsRef(), (std::vector<Text>{"Flow_1", "Flow_2"}));
   EXPECT_EQ(keys(p.getBindings()), (std::vector<std::string>{"Flow_1"}));
 }
 
@@ -191,11 +191,11 @@ TEST(BPMNImporterStartTest, CollaborationsParticipantsLanesAndAssociations) {
 
   Ctx::ProcessContext& sales = process(result, "Sales");
   const Ctx::LaneContext& office = node(sales.getLanes(), "Office");
-  EXPECT_EQ(office.getRefNodes(), (std::vector<std::string>{"S1", "S2"}));
+  EXPECT_EQ(office.getRefNodes(), (std::vector<Text>{"S1", "S2"}));
   EXPECT_EQ(office.element->info, "Back office");
   // The outer lane's attributes follow its child lane and still reach it.
   EXPECT_EQ(office.getAttrNames(), (std::vector<Text>{"shift"}));
-  EXPECT_EQ(node(sales.getLanes(), "Desk").getRefNodes(), (std::vector<std::string>{"S2"}));
+  EXPECT_EQ(node(sales.getLanes(), "Desk").getRefNodes(), (std::vector<Text>{"S2"}));
   EXPECT_TRUE(node(sales.getLanes(), "Desk").getAttrNames().empty());
 
   const Ctx::BindingContext& input = node(sales.getBindings(), "DIA");

@@ -36,8 +36,8 @@ TEST(BPMNImporterTextElementTest, ListTextsAreKeptAsWritten) {
       "<task id='T'><incoming>\n  Flow_1  \n</incoming><bpmn:outgoing>Flow_2</bpmn:outgoing>"
       "<outgoing>Flow_3</outgoing></task><incoming>Stray</incoming>"));
   const Ctx::TaskContext& task = node(process(result).getTasks(), "T");
-  EXPECT_EQ(task.getIncomingsRef(), (std::vector<std::string>{"\n  Flow_1  \n"}));
-  EXPECT_EQ(task.getOutgoingsRef(), (std::vector<std::string>{"Flow_2", "Flow_3"}));
+  EXPECT_EQ(task.getIncomingsRef(), (std::vector<Text>{"\n  Flow_1  \n"}));
+  EXPECT_EQ(task.getOutgoingsRef(), (std::vector<Text>{"Flow_2", "Flow_3"}));
 }
 
 TEST(BPMNImporterTextElementTest, ImagesAndAttributePairsReachTheirNode) {
@@ -126,7 +126,11 @@ TEST(BPMNImporterTextElementTest, TextCarriedPastEndTagsIsStoredOnce) {
   } const cases[] = {
       {"lane references",
        "<laneSet><lane id='L'>" + nestedWithTrailingText("flowNodeRef", kDepth) + "</lane></laneSet>",
-       [](Ctx::ProcessContext& p) { return node(p.getLanes(), "L").getRefNodes(); }},
+       [](Ctx::ProcessContext& p) {
+         std::vector<std::string> refs;
+         for (const Text& ref : node(p.getLanes(), "L").getRefNodes()) refs.push_back(*ref);
+         return refs;
+       }},
       {"custom attribute names",
        "<task id='T'><morvanta:CustomAttributes>" + nestedWithTrailingText("morvanta:AttributeName", kDepth) +
            "</morvanta:CustomAttributes></task>",
@@ -142,7 +146,7 @@ TEST(BPMNImporterTextElementTest, TextCarriedPastEndTagsIsStoredOnce) {
   }
   // The text of an element after its own children is still its text.
   ParseResult result = parseText(inProcess("<laneSet><lane id='L'><flowNodeRef><x/>Task_1</flowNodeRef></lane></laneSet>"));
-  EXPECT_EQ(node(process(result).getLanes(), "L").getRefNodes(), (std::vector<std::string>{"Task_1"}));
+  EXPECT_EQ(node(process(result).getLanes(), "L").getRefNodes(), (std::vector<Text>{"Task_1"}));
 }
 
 }  // namespace
