@@ -1,6 +1,8 @@
 // BPMNContext.cpp - the parse records' constructors, tables and look-ups.
 #include "importer/BPMNContext.h"
 
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "util/BPMNUtils.h"
@@ -194,6 +196,28 @@ BPMNContext::GroupContext& BPMNContext::addProcessGroup(const Text& id) {
 BPMNContext::DiagramContext& BPMNContext::addDiagramContext(const Text& id) {
   ++revision_;
   return diagrams.put(id, std::make_unique<DiagramContext>(&revision_));
+}
+
+namespace {
+
+constexpr std::string_view kDiagramIdSuffix = "_di";
+
+}  // namespace
+
+BPMNContext::DiagramElementContext::DiagramElementContext(Text id, Text bpmnElement)
+    : bpmnElement(std::move(bpmnElement)) {
+  const std::string_view element = this->bpmnElement ? std::string_view(*this->bpmnElement) : std::string_view();
+  if (id && this->bpmnElement && id->size() == element.size() + kDiagramIdSuffix.size() &&
+      id->starts_with(element) && id->ends_with(kDiagramIdSuffix)) {
+    idDerived_ = true;
+  } else {
+    ownId_ = std::move(id);
+  }
+}
+
+Text BPMNContext::DiagramElementContext::getId() const {
+  if (!idDerived_) return ownId_;
+  return Text(*bpmnElement + std::string(kDiagramIdSuffix));
 }
 
 void BPMNContext::refreshIndex() const {

@@ -256,12 +256,28 @@ public:
     Text id;
   };
 
-  class ShapeContext : public BoundsContext {
+  // What shapes and edges share: their own id and the id of what they draw.
+  // Most tools name a shape or edge after its element with "_di" appended;
+  // such an id is kept as that fact alone, as a diagram holds tens of
+  // thousands of them and reads them only to report a bad reference.
+  class DiagramElementContext {
   public:
-    ShapeContext(Text id, Text bpmnElement) : id(std::move(id)), bpmnElement(std::move(bpmnElement)) {}
+    DiagramElementContext(Text id, Text bpmnElement);
 
-    const Text& getId() const { return id; }
+    Text getId() const;
     const Text& getElementRef() const { return bpmnElement; }
+
+    Text bpmnElement;
+
+  private:
+    Text ownId_;               // absent when derived from bpmnElement
+    bool idDerived_ = false;  // the id is bpmnElement + "_di"
+  };
+
+  class ShapeContext : public BoundsContext, public DiagramElementContext {
+  public:
+    ShapeContext(Text id, Text bpmnElement) : DiagramElementContext(std::move(id), std::move(bpmnElement)) {}
+
     bool isMarkerVisible() const { return markerVisible; }
     void setMarkerVisible(bool value) { markerVisible = value; }
     bool isSubprocessExpanded() const { return subprocessExpanded; }
@@ -270,26 +286,21 @@ public:
     LabelContext& createLabelContext(const Text& labelId);
     LabelContext* getLabelContext() const { return labelContext.get(); }
 
-    Text id;
-    Text bpmnElement;
     bool markerVisible = false;
     bool subprocessExpanded = false;
     std::unique_ptr<LabelContext> labelContext;
   };
 
-  class EdgeContext {
+  class EdgeContext : public DiagramElementContext {
   public:
-    EdgeContext(Text id, Text bpmnElement) : id(std::move(id)), bpmnElement(std::move(bpmnElement)) {}
+    EdgeContext(Text id, Text bpmnElement) : DiagramElementContext(std::move(id), std::move(bpmnElement)) {}
 
-    const Text& getId() const { return id; }
     const Text& getBindingRef() const { return bpmnElement; }
     std::vector<JSONPoint>& getWayPoints() { return wayPoints; }
     const std::vector<JSONPoint>& getWayPoints() const { return wayPoints; }
     LabelContext& createLabelContext(const Text& labelId);
     LabelContext* getLabelContext() const { return labelContext.get(); }
 
-    Text id;
-    Text bpmnElement;
     std::vector<JSONPoint> wayPoints;
     std::unique_ptr<LabelContext> labelContext;
   };

@@ -231,8 +231,8 @@ std::optional<int> boundaryDefinitionCode(std::string_view element) {
 
 // Modelling tools name the reference that the diagram shows, often leaving
 // the data object or data store it stands for unnamed.
-std::string referenceName(const std::string& ownName, const std::string& referredName) {
-  return ownName.empty() ? referredName : ownName;
+Text referenceName(const Text& ownName, const Text& referredName) {
+  return ownName && !ownName->empty() ? ownName : referredName;
 }
 
 }  // namespace
@@ -285,9 +285,15 @@ std::unique_ptr<JSONProcess> BPMNImporter::importProcess(std::string bytes) {
 }
 
 std::unique_ptr<JSONProcess> BPMNImporter::generate(ParseResult result) {
-  BPMNGenerator generator(*result.context);
-  generator.setVendor(result.vendor);
-  std::unique_ptr<JSONProcess> model = generator.generateJSONProcess();
+  std::unique_ptr<JSONProcess> model;
+  {
+    BPMNGenerator generator(*result.context);
+    generator.setVendor(result.vendor);
+    model = generator.generateJSONProcess();
+  }
+  // The model owns all it keeps of the parse records: they go before the
+  // alignment adds its own tables.
+  result.context.reset();
   if (!model) throw LintavoError("InternalError", "the generation made no model");
   BPMNUtils::alignElements(*model);
   return model;
@@ -527,19 +533,22 @@ BPMNContext::SubProcessContext* BPMNImporter::findHostSubProcess(const Text& hos
 
 void BPMNImporter::handleStartElement(const std::string& qName, const XmlAttributes& attributes) {
   textStored_ = false;
-  const Text id = ids_.get(attributes.find("id"));
   const std::string_view element = elementView(qName);
   const StartTag tag = startTagOf(element);
+  // Diagram shapes and edges and the elements read for nothing but their
+  // text have ids nothing refers to: they skip the pool.
+  const Text id = tag == StartTag::Other ? attributes.get("id") : ids_.get(attributes.find("id"));
   if (firstElement_) {
     if (tag != StartTag::Definitions) throw NoBPMNDocumentException();
     firstElement_ = false;
   }
+  // Names repeat (flow labels above all), so they share one text each too.
   auto nodeName = [&] {
     const std::string* name = attributes.find("name");
-    if (!name) return std::string();
+    if (!name) return ids_.get(std::string_view());
     // Plain ASCII needs no repair, and the cut reads it in place.
-    if (isAscii(*name)) return limitTaskName(*name);
-    return limitTaskName(toUTF8(*name));
+    if (isAscii(*name)) return ids_.get(limitTaskName(*name));
+    return ids_.get(limitTaskName(toUTF8(*name)));
   };
   const bool process = static_cast<bool>(currentProcessContext_);
   const bool context = context_ != nullptr;
@@ -552,7 +561,7 @@ void BPMNImporter::handleStartElement(const std::string& qName, const XmlAttribu
     if (process) pushOwner(OpenOwner::Kind::Lane, currentProcessContext_->addLane(id, nodeName()));
   } else if (tag == StartTag::DataStore) {
     if (context) {
-      const auto entry = dataStoreNames_.insert_or_assign(id, nodeName()).first;
+      const auto entry = dataStoreNames_.insert_or_assign(id, *nodeName()).first;
       currentDataStoreId_.open(entry->first, getDepth());
     }
   } else if (tag == StartTag::PlainNode) {
@@ -600,7 +609,7 @@ void BPMNImporter::handleStartElement(const std::string& qName, const XmlAttribu
         auto found = dataStoreNames_.find(ref);
         if (found != dataStoreNames_.end()) storeName = limitTaskName(toUTF8(found->second));
       }
-      TaskContext& node = addTask(id, referenceName(nodeName(), storeName), DATA_STORAGE);
+      TaskContext& node = addTask(id, referenceName(nodeName(), Text(storeName)), DATA_STORAGE);
       pushNode(node, false);
       if (!isEmpty(ref)) {
         auto documentation = dataStoreDocumentation_.find(ref);
@@ -685,11 +694,11 @@ void BPMNImporter::startDefinitions() {
   context_ = std::make_unique<BPMNContext>();
 }
 
-void BPMNImporter::startNode(const Text& id, const std::string& name, int type) {
+void BPMNImporter::startNode(const Text& id, const Text& name, int type) {
   pushNode(addTask(id, name, type), false);
 }
 
-void BPMNImporter::startDataObject(const Text& id, const std::string& name, const XmlAttributes& attributes) {
+void BPMNImporter::startDataObject(const Text& id, const Text& name, const XmlAttributes& attributes) {
   const int type = isTrue(attributes.get("isCollection")) ? DATA_COLLECTION : DATA_OBJECT;
   auto pending = pendingDataObjectReferences_.find(id);
   if (pending == pendingDataObjectReferences_.end()) {
@@ -720,7 +729,7 @@ void BPMNImporter::endDataObject() {
   openDataObject_ = nullptr;
 }
 
-void BPMNImporter::startDataObjectReference(const Text& id, const std::string& name, const XmlAttributes& attributes) {
+void BPMNImporter::startDataObjectReference(const Text& id, const Text& name, const XmlAttributes& attributes) {
   const Text ref = ids_.get(attributes.find("dataObjectRef"));
   TaskContext* source = currentProcessContext_->getTasks().get(ref);
   if (source) {
@@ -738,13 +747,13 @@ void BPMNImporter::startDataObjectReference(const Text& id, const std::string& n
     return;
   }
   const JSONElement& model = source->getElement();
-  const std::string nodeName = referenceName(name, model.name.value_or(std::string()));
+  const Text nodeName = referenceName(name, Text(model.name.value_or(std::string())));
   TaskContext& node = currentProcessContext_->addTask(id, nodeName, required(model.type, "type"));
   node.getElement().info = model.info;
   pushNode(node, false);
 }
 
-void BPMNImporter::startSubProcess(std::string_view element, const Text& id, const std::string& name,
+void BPMNImporter::startSubProcess(std::string_view element, const Text& id, const Text& name,
                                    const XmlAttributes& attributes) {
   const bool expanded = element == "subProcess" || element == "transaction";
   // Each expanded sub-process becomes a nested model; the top-level model
@@ -772,7 +781,7 @@ void BPMNImporter::startSubProcess(std::string_view element, const Text& id, con
   if (isTrue(attributes.get("triggeredByEvent"))) node.setType(SUBPROCESS_EVENTUAL);
 }
 
-void BPMNImporter::startEventBasedGateway(const Text& id, const std::string& name,
+void BPMNImporter::startEventBasedGateway(const Text& id, const Text& name,
                                           const XmlAttributes& attributes) {
   // Without a type the gateway is exclusive, as BPMN defines.
   const std::string kind = attributes.get("eventGatewayType").value_or("Exclusive");
@@ -811,7 +820,7 @@ void BPMNImporter::startBoundaryEvent(const Text& id, const XmlAttributes& attri
   pushOwner(OpenOwner::Kind::BoundaryEvent, event);
 }
 
-void BPMNImporter::startParticipant(const Text& id, const std::string& name, const XmlAttributes& attributes) {
+void BPMNImporter::startParticipant(const Text& id, const Text& name, const XmlAttributes& attributes) {
   const Text processRef = ids_.get(attributes.find("processRef"));
   // The main process's own participant stands for no pool of its own.
   if (attributes.get("name") == Text("Processo principal") && processRef &&

@@ -148,14 +148,14 @@ private:
   };
 
   void startDefinitions();
-  void startNode(const Text& id, const std::string& name, int type);
-  void startDataObject(const Text& id, const std::string& name, const XmlAttributes& attributes);
-  void startDataObjectReference(const Text& id, const std::string& name, const XmlAttributes& attributes);
-  void startSubProcess(std::string_view element, const Text& id, const std::string& name,
+  void startNode(const Text& id, const Text& name, int type);
+  void startDataObject(const Text& id, const Text& name, const XmlAttributes& attributes);
+  void startDataObjectReference(const Text& id, const Text& name, const XmlAttributes& attributes);
+  void startSubProcess(std::string_view element, const Text& id, const Text& name,
                        const XmlAttributes& attributes);
-  void startEventBasedGateway(const Text& id, const std::string& name, const XmlAttributes& attributes);
+  void startEventBasedGateway(const Text& id, const Text& name, const XmlAttributes& attributes);
   void startBoundaryEvent(const Text& id, const XmlAttributes& attributes);
-  void startParticipant(const Text& id, const std::string& name, const XmlAttributes& attributes);
+  void startParticipant(const Text& id, const Text& name, const XmlAttributes& attributes);
   void startEventDefinition(std::string_view element);
   void retypeNode(BPMNContext::TaskContext& node, std::string_view element);
   void retypeBoundaryEvent(BPMNContext::BoundaryEventContext& event, std::string_view element);
@@ -211,7 +211,7 @@ private:
   // References met before their data object: data object id to reference ids.
   struct PendingReference {
     Text id;
-    std::string name;  // its own, repaired and cut; "" when it has none
+    Text name;  // its own, repaired and cut; "" when it has none
   };
   std::unordered_map<Text, std::vector<PendingReference>> pendingDataObjectReferences_;
   // Data objects of a process's own table that a reference has taken over.

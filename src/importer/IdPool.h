@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 #include "data/Text.h"
 
@@ -13,28 +13,28 @@
 // takes every id and reference through one pool, so that all of them share
 // one string. The pool only lends: the texts it returns stay valid after
 // the pool is cleared.
+//
+// An open-addressed table of texts beside their hashes: a look-up reads one
+// slot, and the text itself only when the hashes agree, and growing the
+// table never reads the texts again.
 class IdPool {
 public:
   // The pooled text equal to value; absent for a null value.
   Text get(const std::string* value);
   Text get(std::string_view value);
 
-  std::size_t size() const { return texts_.size(); }
+  std::size_t size() const { return used_; }
   // Drops the pool's hold on its texts, which stay with those that took them.
   void clear();
 
 private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    std::size_t operator()(const Text& text) const { return std::hash<std::string_view>{}(*text); }
-  };
-  struct Equal {
-    using is_transparent = void;
-    bool operator()(const Text& a, const Text& b) const { return *a == *b; }
-    bool operator()(std::string_view a, const Text& b) const { return a == *b; }
-    bool operator()(const Text& a, std::string_view b) const { return *a == b; }
+  struct Slot {
+    std::size_t hash = 0;
+    Text text;  // absent: a free slot
   };
 
-  std::unordered_set<Text, Hash, Equal> texts_;  // every entry present
+  void grow();
+
+  std::vector<Slot> slots_;  // a power of two in size, at most half used
+  std::size_t used_ = 0;
 };

@@ -1020,10 +1020,12 @@ double secondsToExport(int count, std::string& document) {
 TEST(BPMNExporterScaleTest, ExportTimeGrowsLinearly) {
   std::string small;
   std::string large;
-  double smallSeconds = secondsToExport(2000, small);
-  double largeSeconds = secondsToExport(16000, large);
+  // Both sizes well beyond the processor's caches, which would otherwise
+  // flatter the smaller one.
+  double smallSeconds = secondsToExport(4000, small);
+  double largeSeconds = secondsToExport(32000, large);
   EXPECT_EQ(xmlcheck::namespaceProblem(large), "");
-  EXPECT_EQ(countOf(large, "<boundaryEvent "), 16000 / 50);
+  EXPECT_EQ(countOf(large, "<boundaryEvent "), 32000 / 50);
   EXPECT_LT(largeSeconds, 16 * std::max(smallSeconds, 0.01)) << smallSeconds << " s, then " << largeSeconds << " s";
 }
 

@@ -12,6 +12,25 @@ namespace {
 
 using importtest::keys;
 
+TEST(BPMNContextTest, DiagramRecordsGiveBackTheirIdAsWritten) {
+  struct Case {
+    Text id, bpmnElement;
+  } const cases[] = {
+      {"Task_1_di", "Task_1"}, {"Task_1_di", std::nullopt}, {std::nullopt, "Task_1"}, {"Task_1_DI", "Task_1"},
+      {"Task_12_di", "Task_1"}, {"_di", ""}, {"Task_1", "Task_1"}, {"Task_1_di_di", "Task_1_di"},
+      {"x_di", "Task_1"}, {"", "Task_1"}, {std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id.value_or("<absent>") + " drawing " + c.bpmnElement.value_or("<absent>"));
+    const BPMNContext::ShapeContext shape(c.id, c.bpmnElement);
+    const BPMNContext::EdgeContext edge(c.id, c.bpmnElement);
+    EXPECT_EQ(shape.getId(), c.id);
+    EXPECT_EQ(edge.getId(), c.id);
+    EXPECT_EQ(shape.getElementRef(), c.bpmnElement);
+    EXPECT_EQ(edge.getBindingRef(), c.bpmnElement);
+  }
+}
+
 TEST(BPMNContextTest, NodeRecordsPrepareTheirModelElement) {
   BPMNContext::TaskContext gateway("G", std::string("Decide"), 96, std::string(), false);
   const JSONElement& element = *gateway.element;
