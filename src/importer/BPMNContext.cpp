@@ -36,13 +36,34 @@ void retype(JSONElement& element, int type) {
 
 }  // namespace
 
+BPMNContext::ElementContext::CustomAttributes& BPMNContext::ElementContext::attributes() {
+  if (!attributes_) attributes_ = std::make_unique<CustomAttributes>();
+  return *attributes_;
+}
+
 void BPMNContext::ElementContext::addAttrName(Text name) {
-  if (attrValues.size() < attrNames.size()) attrValues.emplace_back();
-  attrNames.push_back(std::move(name));
+  CustomAttributes& own = attributes();
+  if (own.values.size() < own.names.size()) own.values.emplace_back();
+  own.names.push_back(std::move(name));
 }
 
 void BPMNContext::ElementContext::addAttrValue(Text value) {
-  if (attrValues.size() + 1 == attrNames.size()) attrValues.push_back(std::move(value));
+  if (!attributes_) return;  // no name waits for it
+  if (attributes_->values.size() + 1 == attributes_->names.size()) attributes_->values.push_back(std::move(value));
+}
+
+const std::vector<Text>& BPMNContext::ElementContext::getAttrNames() const {
+  static const std::vector<Text> kNone;
+  return attributes_ ? attributes_->names : kNone;
+}
+
+const std::vector<Text>& BPMNContext::ElementContext::getAttrValues() const {
+  static const std::vector<Text> kNone;
+  return attributes_ ? attributes_->values : kNone;
+}
+
+void BPMNContext::ElementContext::copyAttributesOf(const ElementContext& other) {
+  attributes_ = other.attributes_ ? std::make_unique<CustomAttributes>(*other.attributes_) : nullptr;
 }
 
 void BPMNContext::NodeContext::setType(int type) { retype(element.get(), type); }

@@ -36,12 +36,20 @@ public:
     // Names and values arrive separately, a name before its value.
     void addAttrName(Text name);
     void addAttrValue(Text value);
-    const std::vector<Text>& getAttrNames() const { return attrNames; }
-    const std::vector<Text>& getAttrValues() const { return attrValues; }
+    const std::vector<Text>& getAttrNames() const;
+    // One shorter than the names while the last name waits for its value.
+    const std::vector<Text>& getAttrValues() const;
+    void copyAttributesOf(const ElementContext& other);
 
-    std::vector<Text> attrNames;
-    // One shorter than attrNames while the last name waits for its value.
-    std::vector<Text> attrValues;
+  private:
+    // Only some makers write custom attributes: most records have none.
+    struct CustomAttributes {
+      std::vector<Text> names;
+      std::vector<Text> values;
+    };
+    CustomAttributes& attributes();
+
+    std::unique_ptr<CustomAttributes> attributes_;
   };
 
   // What nodes and boundary events share: an id, a model element, and for

@@ -185,6 +185,8 @@ void BPMNGenerator::generateProcessElements() {
   }
   for (BindingContext* flow : laterFlows_) generateBinding(*flow, true);
   laterFlows_.clear();
+  // Flows of later phases are never told apart by their ends.
+  decltype(bindingKeys_)().swap(bindingKeys_);
 }
 
 void BPMNGenerator::generateLanes(ProcessContext& process) {
@@ -245,8 +247,7 @@ void BPMNGenerator::generateTasks(ProcessContext& process, SubProcessContext& su
       BoundaryEventContext event(node->getId(), nodeElement.name, required(nodeElement.type, "type"),
                                  node->getAttachedRef(), node->isInterrupt());
       // What was read for the node stays with the event built from it.
-      event.attrNames = node->getAttrNames();
-      event.attrValues = node->getAttrValues();
+      event.copyAttributesOf(*node);
       event.getElement().info = nodeElement.info;
       generateBoundaryEvent(*nodeId, event, *host);
       continue;
