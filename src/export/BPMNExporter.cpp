@@ -18,6 +18,7 @@
 #include "export/XmlText.h"
 #include "util/BPMNConstants.h"
 #include "util/BPMNUtils.h"
+#include "util/PairHash.h"
 
 namespace {
 
@@ -37,18 +38,7 @@ constexpr std::string_view kTerminateDefinition = "terminateEventDefinition";
 constexpr std::string_view kMultipleDefinitions = "*";
 
 // The source and target of a connection.
-struct ElementPair {
-  const JSONElement* source;
-  const JSONElement* target;
-  bool operator==(const ElementPair&) const = default;
-};
-
-struct ElementPairHash {
-  std::size_t operator()(const ElementPair& ends) const noexcept {
-    const std::size_t first = std::hash<const JSONElement*>()(ends.source);
-    return first ^ (std::hash<const JSONElement*>()(ends.target) + 0x9e3779b97f4a7c15ULL + (first << 6) + (first >> 2));
-  }
-};
+using ElementPair = std::pair<const JSONElement*, const JSONElement*>;
 
 struct CodeName {
   int code;
@@ -197,7 +187,7 @@ void BPMNExporter::exportProcess() {
 
 void BPMNExporter::findDuplicateBindings() {
   const auto& bindings = required(process.bindings, "bindings");
-  std::unordered_set<ElementPair, ElementPairHash> seenEnds;
+  std::unordered_set<ElementPair, PairHash<const JSONElement*, const JSONElement*>> seenEnds;
   seenEnds.reserve(bindings.size());
   for (const auto& binding : bindings) {
     const auto [source, target] = index_.ends(*binding);

@@ -16,6 +16,7 @@
 #include "importer/BPMNModelLookup.h"
 #include "importer/BPMNVendors.h"
 #include "util/BPMNConstants.h"
+#include "util/PairHash.h"
 
 class JSONBinding;
 class JSONElement;
@@ -115,14 +116,8 @@ private:
   std::unordered_map<Text, Text> participantByProcess_;
   // Source and target ids of the flows generated so far, as views of the
   // flow records' own texts (the context outlives the generator).
-  using EndIds = std::pair<std::string_view, std::string_view>;
-  struct EndIdsHash {
-    std::size_t operator()(const EndIds& ends) const {
-      const std::size_t first = std::hash<std::string_view>{}(ends.first);
-      return first ^ (std::hash<std::string_view>{}(ends.second) + 0x9e3779b97f4a7c15ULL + (first << 6) + (first >> 2));
-    }
-  };
-  std::unordered_set<EndIds, EndIdsHash> bindingKeys_;
+  std::unordered_set<std::pair<std::string_view, std::string_view>, PairHash<std::string_view, std::string_view>>
+      bindingKeys_;
   // Flows of a process with an end in a process generated after it; they are
   // tried again once every process has its elements.
   std::vector<BindingContext*> laterFlows_;
