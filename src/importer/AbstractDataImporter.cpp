@@ -4,10 +4,18 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <new>
+#include <optional>
+#include <string>
+#include <utility>
+#include <system_error>
+#include <thread>
 
 #include "errors/ExceptionHandler.h"
+#include "importer/XmlEventBlock.h"
+#include "importer/XmlEventQueue.h"
 
 namespace {
 
@@ -21,9 +29,159 @@ namespace {
 // document.
 constexpr std::size_t kChunkSize = std::size_t{1} << 24;
 
+// Events go to the handlers in blocks of about this size: small enough to
+// stay in the processor's caches between the two threads, large enough that
+// handing one over costs nothing next to its events.
+constexpr std::size_t kBlockSize = std::size_t{64} << 10;
+// The blocks that may wait for the handlers while the parser runs ahead.
+constexpr std::size_t kWaitingBlocks = 16;
+// A whole document shorter than this is parsed on the calling thread alone:
+// a second thread would cost more than it brings.
+constexpr std::size_t kThreadFrom = std::size_t{1} << 20;
+
 struct ParserDeleter {
   void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
 };
+
+// The parser's side of one parse: expat, the text held back for it, and the
+// events it reports, written down and handed over a block at a time. It
+// throws nothing: every failure is kept for the handlers' side to report
+// once it has handled the events before it.
+class ParserSide {
+public:
+  // `deliver` takes a block of events and leaves it empty; it returns false
+  // once the handlers want no more. `stopped` says the same between blocks.
+  ParserSide(std::function<bool(XmlEventBlock&)> deliver, std::function<bool()> stopped)
+      : deliver_(std::move(deliver)), stopped_(std::move(stopped)) {}
+
+  // Parses all that `produce` hands over.
+  void run(const std::function<void(const AbstractDataImporter::TextSink&)>& produce);
+
+  // What ended the parse when the handlers did not: a failure of the reading
+  // or of the parser's own side, or else malformed input (message).
+  std::exception_ptr failure;
+  std::optional<std::string> malformed;
+
+private:
+  struct Callbacks;
+
+  // Hands text to expat; false when the parse has stopped.
+  bool feed(std::string_view text, bool last);
+  // Writes one event down, and hands the block over when it is full.
+  template <typename Write>
+  void record(Write write);
+
+  std::function<bool(XmlEventBlock&)> deliver_;
+  std::function<bool()> stopped_;
+  XML_Parser parser_ = nullptr;
+  XmlEventBlock block_;
+  std::size_t events_ = 0;  // events so far, to see whether expat moves on
+  std::string heldText_;    // text kept back until a long token can be fed at once
+  std::size_t holdUntil_ = 0;
+  bool handed_ = true;  // false once the handlers refused a block
+};
+
+// Expat is C: these trampolines never let an exception through.
+struct ParserSide::Callbacks {
+  static void start(void* self, const XML_Char* name, const XML_Char** attributes) {
+    static_cast<ParserSide*>(self)->record([&](XmlEventBlock& block) { block.addStart(name, attributes); });
+  }
+  static void end(void* self, const XML_Char* name) {
+    static_cast<ParserSide*>(self)->record([&](XmlEventBlock& block) { block.addEnd(name); });
+  }
+  static void text(void* self, const XML_Char* data, int length) {
+    static_cast<ParserSide*>(self)->record([&](XmlEventBlock& block) { block.addText(data, length); });
+  }
+};
+
+template <typename Write>
+void ParserSide::record(Write write) {
+  ++events_;
+  const std::size_t before = block_.size();
+  try {
+    if (!handed_ || stopped_()) {
+      handed_ = false;
+    } else {
+      write(block_);
+      if (block_.size() >= kBlockSize) handed_ = deliver_(block_);
+    }
+  } catch (...) {
+    // The events before this one still go to the handlers, whole.
+    if (block_.size() > before) block_.truncate(before);
+    if (!failure) failure = std::current_exception();
+    handed_ = false;
+  }
+  if (!handed_) XML_StopParser(parser_, XML_FALSE);
+}
+
+bool ParserSide::feed(std::string_view text, bool last) {
+  const std::size_t eventsBefore = events_;
+  std::size_t offset = 0;
+  do {
+    const std::size_t length = std::min(kChunkSize, text.size() - offset);
+    const bool final = last && offset + length == text.size();
+    if (XML_Parse(parser_, text.data() + offset, static_cast<int>(length), final) != XML_STATUS_OK) return false;
+    offset += length;
+  } while (offset < text.size());
+  // A piece that reported nothing most likely ended inside a long token,
+  // which expat scans again with every further piece: feed it at least twice
+  // as much next time, so that a long value costs a few scans, not one for
+  // each piece it spans.
+  holdUntil_ = events_ == eventsBefore ? std::min(kChunkSize, 2 * std::max(text.size(), holdUntil_)) : 0;
+  return true;
+}
+
+void ParserSide::run(const std::function<void(const AbstractDataImporter::TextSink&)>& produce) {
+  std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate("UTF-8"));
+  if (!parser) {
+    failure = std::make_exception_ptr(std::bad_alloc());
+    return;
+  }
+  // No external entity handler and no parameter entity parsing: nothing
+  // outside the given text is ever read. Expat's amplification limits stay
+  // at their defaults.
+  XML_SetUserData(parser.get(), this);
+  XML_SetElementHandler(parser.get(), &Callbacks::start, &Callbacks::end);
+  XML_SetCharacterDataHandler(parser.get(), &Callbacks::text);
+  parser_ = parser.get();
+
+  bool parsing = true;
+  bool ended = false;
+  const AbstractDataImporter::TextSink sink = [&](std::string_view text, bool last) {
+    if (!parsing || ended) return false;
+    ended = last;
+    if (heldText_.empty() && (last || text.size() >= holdUntil_)) {
+      parsing = feed(text, last);
+    } else {
+      heldText_.append(text);
+      if (last || heldText_.size() >= holdUntil_) {
+        parsing = feed(heldText_, last);
+        heldText_.clear();
+      }
+    }
+    return parsing && !last;
+  };
+  try {
+    produce(sink);
+    if (parsing && !ended) parsing = feed(heldText_, true);
+  } catch (...) {
+    // A failure to read comes after the events already parsed.
+    if (!failure) failure = std::current_exception();
+  }
+  heldText_ = std::string();
+  try {
+    if (handed_ && !block_.empty()) handed_ = deliver_(block_);
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  if (!parsing && handed_ && !failure) {
+    const XML_Error code = XML_GetErrorCode(parser_);
+    // Expat counts columns from 0; people count from 1.
+    malformed = std::string(XML_ErrorString(code)) + " at line " +
+                std::to_string(XML_GetCurrentLineNumber(parser_)) + ", column " +
+                std::to_string(XML_GetCurrentColumnNumber(parser_) + 1);
+  }
+}
 
 // Failures that no handler may swallow: limits of the converter and of the
 // machine.
@@ -41,22 +199,6 @@ bool isFatal(std::exception_ptr failure) {
 
 }  // namespace
 
-// Expat is C: these trampolines never let an exception through.
-struct AbstractDataImporter::Callbacks {
-  static void start(void* self, const XML_Char* name, const XML_Char** attributes) {
-    ++static_cast<AbstractDataImporter*>(self)->events_;
-    static_cast<AbstractDataImporter*>(self)->startElement(name, attributes);
-  }
-  static void end(void* self, const XML_Char* name) {
-    ++static_cast<AbstractDataImporter*>(self)->events_;
-    static_cast<AbstractDataImporter*>(self)->endElement(name);
-  }
-  static void text(void* self, const XML_Char* data, int length) {
-    ++static_cast<AbstractDataImporter*>(self)->events_;
-    static_cast<AbstractDataImporter*>(self)->characters(data, length);
-  }
-};
-
 AbstractDataImporter::AbstractDataImporter(ExceptionHandler& exceptionHandler)
     : exceptionHandler(exceptionHandler) {}
 
@@ -71,10 +213,9 @@ const std::string& AbstractDataImporter::getCurrentElement() const {
 
 void AbstractDataImporter::fail(std::exception_ptr failure) {
   if (!failure_) failure_ = std::move(failure);
-  XML_StopParser(static_cast<XML_Parser>(parser_), XML_FALSE);
 }
 
-void AbstractDataImporter::startElement(const char* name, const char** attributes) {
+void AbstractDataImporter::startElement(std::string_view name) {
   if (failure_) return;
   ++depth_;
   try {
@@ -89,7 +230,6 @@ void AbstractDataImporter::startElement(const char* name, const char** attribute
         if (openElements_ == elementStack_.size()) elementStack_.emplace_back();
         elementStack_[openElements_++].assign(qName);
       }
-      currentAttributes_.assignFromExpat(attributes);
       textBuffer_.clear();
       handleStartElement(qName, currentAttributes_);
     } catch (...) {
@@ -106,7 +246,7 @@ void AbstractDataImporter::startElement(const char* name, const char** attribute
   }
 }
 
-void AbstractDataImporter::endElement(const char* name) {
+void AbstractDataImporter::endElement(std::string_view name) {
   if (failure_) return;
   try {
     endName_.assign(name);
@@ -134,91 +274,81 @@ void AbstractDataImporter::endElement(const char* name) {
   }
 }
 
-void AbstractDataImporter::characters(const char* data, int length) {
+void AbstractDataImporter::characters(std::string_view text) {
   if (failure_) return;
   try {
-    textBuffer_.append(data, static_cast<std::size_t>(length));
+    textBuffer_.append(text);
   } catch (...) {
     fail(std::current_exception());
   }
 }
 
+
 void AbstractDataImporter::parse(std::string_view document) {
-  parsePieces([document](const TextSink& sink) { sink(document, true); });
+  run([document](const TextSink& sink) { sink(document, true); }, document.size() >= kThreadFrom);
 }
 
-bool AbstractDataImporter::feed(std::string_view text, bool last) {
-  const auto parser = static_cast<XML_Parser>(parser_);
-  const std::size_t eventsBefore = events_;
-  std::size_t offset = 0;
-  do {
-    const std::size_t length = std::min(kChunkSize, text.size() - offset);
-    const bool final = last && offset + length == text.size();
-    if (XML_Parse(parser, text.data() + offset, static_cast<int>(length), final) != XML_STATUS_OK) return false;
-    offset += length;
-  } while (offset < text.size());
-  // A piece that reported nothing most likely ended inside a long token,
-  // which expat scans again with every further piece: feed it at least twice
-  // as much next time, so that a long value costs a few scans, not one for
-  // each piece it spans.
-  holdUntil_ = events_ == eventsBefore ? std::min(kChunkSize, 2 * std::max(text.size(), holdUntil_)) : 0;
-  return true;
-}
+void AbstractDataImporter::parsePieces(const std::function<void(const TextSink&)>& produce) { run(produce, true); }
 
-void AbstractDataImporter::parsePieces(const std::function<void(const TextSink&)>& produce) {
-  std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate("UTF-8"));
-  if (!parser) throw std::bad_alloc();
-  // No external entity handler and no parameter entity parsing: nothing
-  // outside the given text is ever read. Expat's amplification limits stay
-  // at their defaults.
-  XML_SetUserData(parser.get(), this);
-  XML_SetElementHandler(parser.get(), &Callbacks::start, &Callbacks::end);
-  XML_SetCharacterDataHandler(parser.get(), &Callbacks::text);
-  parser_ = parser.get();
+// Replays events into the hooks of one importer.
+struct AbstractDataImporter::Replay {
+  AbstractDataImporter& importer;
+  bool goesOn() const { return !importer.failure_; }
+  void start(std::string_view name, const XmlAttributes&) { importer.startElement(name); }
+  void end(std::string_view name) { importer.endElement(name); }
+  void text(std::string_view text) { importer.characters(text); }
+};
+
+void AbstractDataImporter::run(const std::function<void(const TextSink&)>& produce, bool threaded) {
   elementStack_.clear();
   openElements_ = 0;
   textBuffer_.clear();
-  heldText_.clear();
   depth_ = 0;
-  events_ = 0;
-  holdUntil_ = 0;
   failure_ = nullptr;
-
   exceptionHandler.notice("start of document");
-  bool parsing = true;
-  bool ended = false;
-  const TextSink sink = [&](std::string_view text, bool last) {
-    if (!parsing || ended) return false;
-    ended = last;
-    if (heldText_.empty() && (last || text.size() >= holdUntil_)) {
-      parsing = feed(text, last);
-    } else {
-      heldText_.append(text);
-      if (last || heldText_.size() >= holdUntil_) {
-        parsing = feed(heldText_, last);
-        heldText_.clear();
-      }
+
+  Replay replay{*this};
+  const auto handle = [&](const XmlEventBlock& block) {
+    try {
+      block.replay(replay, currentAttributes_);
+    } catch (...) {
+      fail(std::current_exception());
     }
-    return parsing && !last;
   };
-  try {
-    produce(sink);
-    if (parsing && !ended) parsing = feed(heldText_, true);
-  } catch (...) {
-    parser_ = nullptr;
-    throw;
+
+  // The parser runs on a thread of its own and the hooks here, a block of
+  // events behind it; without a thread both sides take turns here.
+  XmlEventQueue queue(kWaitingBlocks);
+  ParserSide parserSide(
+      [&](XmlEventBlock& block) {
+        if (threaded) return queue.put(block);
+        handle(block);
+        block.clear();
+        return !failure_;
+      },
+      [&] { return threaded ? queue.stopped() : failure_ != nullptr; });
+  std::thread parserThread;
+  if (threaded) {
+    try {
+      parserThread = std::thread([&] {
+        parserSide.run(produce);
+        queue.close();
+      });
+    } catch (const std::system_error&) {
+      threaded = false;
+    }
   }
-  parser_ = nullptr;
-  heldText_ = std::string();
+  if (threaded) {
+    XmlEventBlock block;
+    while (!failure_ && queue.take(block)) handle(block);
+    queue.stop();
+    parserThread.join();
+  } else {
+    parserSide.run(produce);
+  }
 
   if (failure_) std::rethrow_exception(failure_);
-  if (!parsing) {
-    const XML_Error code = XML_GetErrorCode(parser.get());
-    // Expat counts columns from 0; people count from 1.
-    throw LintavoError(kParseErrorKind,
-                       std::string(XML_ErrorString(code)) + " at line " +
-                           std::to_string(XML_GetCurrentLineNumber(parser.get())) + ", column " +
-                           std::to_string(XML_GetCurrentColumnNumber(parser.get()) + 1));
-  }
+  if (parserSide.failure) std::rethrow_exception(parserSide.failure);
+  if (parserSide.malformed) throw LintavoError(kParseErrorKind, *parserSide.malformed);
   exceptionHandler.notice("end of document");
 }

@@ -64,15 +64,16 @@ protected:
   ExceptionHandler& exceptionHandler;
 
 private:
-  struct Callbacks;
+  struct Replay;
 
-  void startElement(const char* name, const char** attributes);
-  void endElement(const char* name);
-  void characters(const char* data, int length);
-  // Keeps the first failure that ends the parse and stops the parser.
+  // Parses on a thread of its own when `threaded`, handling the events here.
+  void run(const std::function<void(const TextSink&)>& produce, bool threaded);
+  // The hooks of one event; a start tag's attributes are in currentAttributes_.
+  void startElement(std::string_view name);
+  void endElement(std::string_view name);
+  void characters(std::string_view text);
+  // Keeps the first failure that ends the parse, which stops the parser.
   void fail(std::exception_ptr failure);
-  // Hands text to expat; false when the parse has stopped.
-  bool feed(std::string_view text, bool last);
 
   // The raw names of the open elements, the first openElements_ of them;
   // the slots beyond are spare storage.
@@ -83,9 +84,5 @@ private:
   std::string endName_;
   std::string textBuffer_;
   std::size_t depth_ = 0;
-  std::size_t events_ = 0;  // handler calls so far, to see whether expat moves on
-  std::string heldText_;    // text kept back until a long token can be fed at once
-  std::size_t holdUntil_ = 0;
-  void* parser_ = nullptr;  // the running expat parser
   std::exception_ptr failure_;
 };

@@ -1,20 +1,11 @@
 // XmlAttributes.cpp - the attribute list of a start tag.
 #include "importer/XmlAttributes.h"
 
-XmlAttributes XmlAttributes::fromExpat(const char** pairs) {
-  XmlAttributes attributes;
-  attributes.assignFromExpat(pairs);
-  return attributes;
-}
-
-void XmlAttributes::assignFromExpat(const char** pairs) {
-  used_ = 0;
-  for (; pairs && pairs[0]; pairs += 2) {
-    if (used_ == entries_.size()) entries_.emplace_back();
-    auto& [name, value] = entries_[used_++];
-    name.assign(pairs[0]);
-    value.assign(pairs[1] ? pairs[1] : "");
-  }
+void XmlAttributes::append(std::string_view name, std::string_view value) {
+  if (used_ == entries_.size()) entries_.emplace_back();
+  auto& entry = entries_[used_++];
+  entry.first.assign(name);
+  entry.second.assign(value);
 }
 
 void XmlAttributes::add(std::string name, std::string value) {

@@ -11,12 +11,10 @@
 class XmlAttributes {
 public:
   XmlAttributes() = default;
-  // Expat's list: name, value, name, value, ..., null.
-  static XmlAttributes fromExpat(const char** pairs);
-  // Replaces the attributes with expat's list, reusing the storage of the
-  // earlier ones: one object serves every start tag of a document.
-  void assignFromExpat(const char** pairs);
-
+  // One object serves every start tag of a document: clear, then append
+  // each attribute, reusing the storage of the earlier ones.
+  void clear() { used_ = 0; }
+  void append(std::string_view name, std::string_view value);
   void add(std::string name, std::string value);
   // The value of the attribute with exactly this name (prefix included), or
   // absent.

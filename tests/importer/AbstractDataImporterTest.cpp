@@ -1,6 +1,7 @@
 // AbstractDataImporterTest.cpp - hook order, text collection, the "text" rule and where failures go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -234,6 +235,110 @@ TEST(AbstractDataImporterTest, PiecesOfAnySizeParseAsTheWhole) {
       SCOPED_TRACE(std::string(c.what) + ", pieces of " + std::to_string(pieceSize));
       EXPECT_EQ(outcome(c.document, pieceSize), whole);
     }
+  }
+}
+
+// Over a megabyte of small elements: the parser runs on a thread of its
+// own, many blocks of events ahead of the hooks. Element `failAt` is a
+// <stop/> and the document ends malformed when `malformed`.
+struct LargeDocument {
+  std::string text = "<r>";
+  std::vector<std::string> calls{"start r current=r depth=1 id=-"};
+
+  LargeDocument(int elements, int failAt, bool malformed) {
+    for (int i = 0; i < elements; ++i) {
+      const std::string id = "e" + std::to_string(i);
+      if (i == failAt) {
+        text += "<stop/>";
+        calls.insert(calls.end(), {"start stop current=stop depth=2 id=-", "end stop"});
+        continue;
+      }
+      text += "<e id='" + id + "'>t" + std::to_string(i) + "</e>";
+      if (failAt < 0 || i < failAt) {
+        calls.insert(calls.end(), {"start e current=e depth=2 id=" + id,
+                                   "text e [t" + std::to_string(i) + "] current=e attrsOf=" + id, "end e"});
+      }
+    }
+    text += malformed ? "</wrong>" : "</r>";
+    if (failAt < 0 && !malformed) {
+      calls.push_back("text r [t" + std::to_string(elements - 1) + "] current=r attrsOf=e" +
+                      std::to_string(elements - 1));
+      calls.push_back("end r");
+    }
+  }
+};
+
+std::vector<std::string> largeOutcome(const std::string& document, std::size_t pieceSize,
+                                      std::size_t* piecesTaken = nullptr, std::size_t throwAfter = 0) {
+  RecordingHandler handler;
+  HookRecorder recorder(handler);
+  recorder.failEndOf = "stop";
+  try {
+    if (pieceSize == 0) {
+      recorder.parse(document);
+    } else {
+      recorder.parsePieces([&](const AbstractDataImporter::TextSink& sink) {
+        std::size_t pieces = 0;
+        for (std::size_t offset = 0;; offset += pieceSize) {
+          if (throwAfter != 0 && offset >= throwAfter) throw std::runtime_error("the disk went away");
+          const bool last = offset + pieceSize >= document.size();
+          ++pieces;
+          if (piecesTaken) *piecesTaken = pieces;
+          if (!sink(std::string_view(document).substr(offset, pieceSize), last) || last) return;
+        }
+      });
+    }
+    recorder.calls.push_back("parsed");
+  } catch (const std::exception& failure) {
+    recorder.calls.push_back(std::string("failed: ") + failure.what());
+  }
+  return recorder.calls;
+}
+
+TEST(AbstractDataImporterTest, ALargeDocumentReachesTheHooksInOrder) {
+  LargeDocument document(60000, -1, false);
+  ASSERT_GT(document.text.size(), std::size_t{1} << 20);
+  document.calls.push_back("parsed");
+  EXPECT_EQ(largeOutcome(document.text, 0), document.calls);
+  EXPECT_EQ(largeOutcome(document.text, 4096), document.calls);
+}
+
+// The first failure in document order ends the parse, whichever side of the
+// parse met it and however far the parser had run ahead.
+TEST(AbstractDataImporterTest, ALargeDocumentEndsWithItsFirstFailure) {
+  {
+    SCOPED_TRACE("a hook fails before the document turns out malformed");
+    LargeDocument document(60000, 30000, true);
+    document.calls.push_back("failed: end of stop failed");
+    EXPECT_EQ(largeOutcome(document.text, 0), document.calls);
+    std::size_t piecesTaken = 0;
+    EXPECT_EQ(largeOutcome(document.text, 4096, &piecesTaken), document.calls);
+    // The parser stopped soon after the hooks did, not at the end.
+    EXPECT_LT(piecesTaken, document.text.size() / 4096 - 10);
+  }
+  {
+    SCOPED_TRACE("malformed at the end");
+    LargeDocument document(60000, -1, true);
+    const std::vector<std::string> whole = largeOutcome(document.text, 0);
+    ASSERT_GE(whole.size(), 2u);
+    EXPECT_EQ(whole.back().rfind("failed: mismatched tag at line 1, column ", 0), 0u) << whole.back();
+    EXPECT_EQ(std::vector<std::string>(whole.begin(), whole.end() - 1),
+              std::vector<std::string>(document.calls.begin(), document.calls.end()));
+    EXPECT_EQ(largeOutcome(document.text, 4096), whole);
+  }
+  {
+    SCOPED_TRACE("the reading fails after the events already read");
+    LargeDocument document(60000, -1, false);
+    const std::size_t readable = 4096 * 100;
+    const std::vector<std::string> calls = largeOutcome(document.text, 4096, nullptr, readable);
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls.back(), "failed: the disk went away");
+    // Every element that ended in the text read was handled.
+    const std::string read = document.text.substr(0, readable);
+    const std::size_t ended = static_cast<std::size_t>(std::count(calls.begin(), calls.end(), "end e"));
+    std::size_t endTags = 0;
+    for (std::size_t at = read.find("</e>"); at != std::string::npos; at = read.find("</e>", at + 1)) ++endTags;
+    EXPECT_EQ(ended, endTags);
   }
 }
 

@@ -8,11 +8,10 @@
 
 namespace {
 
-// Expat's form of a tag's attributes: name, value, ..., null.
-std::vector<const char*> expatList(const std::vector<const char*>& pairs) {
-  std::vector<const char*> list(pairs);
-  list.push_back(nullptr);
-  return list;
+// One tag's attributes as the parse hands them over: name, value, ...
+void assign(XmlAttributes& attributes, const std::vector<const char*>& pairs) {
+  attributes.clear();
+  for (std::size_t i = 0; i < pairs.size(); i += 2) attributes.append(pairs[i], pairs[i + 1]);
 }
 
 TEST(XmlAttributesTest, EachAssignmentReplacesEverythingTheLastTagLeft) {
@@ -30,8 +29,7 @@ TEST(XmlAttributesTest, EachAssignmentReplacesEverythingTheLastTagLeft) {
   XmlAttributes attributes;
   for (const Tag& tag : tags) {
     SCOPED_TRACE(tag.what);
-    std::vector<const char*> list = expatList(tag.pairs);
-    attributes.assignFromExpat(list.data());
+    assign(attributes, tag.pairs);
     ASSERT_EQ(attributes.size(), tag.pairs.size() / 2);
     for (std::size_t i = 0; i < tag.pairs.size(); i += 2) {
       EXPECT_EQ(attributes.get(tag.pairs[i]), std::string(tag.pairs[i + 1])) << tag.pairs[i];
@@ -45,26 +43,15 @@ TEST(XmlAttributesTest, EachAssignmentReplacesEverythingTheLastTagLeft) {
 }
 
 TEST(XmlAttributesTest, AddAfterAnAssignmentAppendsBehindTheLatestTag) {
-  std::vector<const char*> first = expatList({"a", "1", "b", "2", "c", "3"});
-  std::vector<const char*> second = expatList({"a", "4"});
   XmlAttributes attributes;
-  attributes.assignFromExpat(first.data());
-  attributes.assignFromExpat(second.data());
+  assign(attributes, {"a", "1", "b", "2", "c", "3"});
+  assign(attributes, {"a", "4"});
   attributes.add("d", "5");
   EXPECT_EQ(attributes.size(), 2u);
   EXPECT_EQ(attributes.get("a"), std::string("4"));
   EXPECT_EQ(attributes.get("d"), std::string("5"));
   EXPECT_FALSE(attributes.get("b").has_value());
   EXPECT_FALSE(attributes.get("c").has_value());
-}
-
-TEST(XmlAttributesTest, ANullListMeansNoAttributes) {
-  std::vector<const char*> some = expatList({"id", "A"});
-  XmlAttributes attributes;
-  attributes.assignFromExpat(some.data());
-  attributes.assignFromExpat(nullptr);
-  EXPECT_EQ(attributes.size(), 0u);
-  EXPECT_FALSE(attributes.get("id").has_value());
 }
 
 }  // namespace
