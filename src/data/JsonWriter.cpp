@@ -1,8 +1,13 @@
 // JsonWriter.cpp - compact model text with the HTML-safe escape table.
 #include "data/JsonWriter.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <deque>
+#include <future>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 
 #include "data/JSONProcess.h"
@@ -140,10 +145,12 @@ void JsonWriter::writeMember(std::string_view prefix, const Field& field, bool& 
   first = false;
   out_ += prefix;
   writeValue(field);
-  if (sink_ && out_.size() >= kPieceSize) {
-    (*sink_)(out_);
-    out_.clear();
-  }
+  if (sink_ && out_.size() >= kPieceSize) flushPiece();
+}
+
+void JsonWriter::flushPiece() {
+  (*sink_)(out_);
+  out_.clear();
 }
 
 void JsonWriter::writeValue(const Text& value) { appendQuoted(out_, *value); }
@@ -168,15 +175,60 @@ void JsonWriter::writeValue(const std::unique_ptr<Record>& value) {
 template <class Entry>
 void JsonWriter::writeValue(const std::optional<std::vector<Entry>>& list) {
   out_ += '[';
-  bool first = true;
-  for (const Entry& entry : *list) {
-    if (!first) out_ += ',';
-    first = false;
-    if (isPresent(entry)) {
-      writeValue(entry);
+  if (sink_ && list->size() > 2 * kEntriesAside) {
+    writeEntriesAside(*list);
+  } else {
+    writeEntries(*list, 0, list->size());
+  }
+  out_ += ']';
+}
+
+template <class Entry>
+void JsonWriter::writeEntries(const std::vector<Entry>& list, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to; ++i) {
+    if (i != from) out_ += ',';
+    if (isPresent(list[i])) {
+      writeValue(list[i]);
     } else {
       out_ += "null";
     }
   }
-  out_ += ']';
+}
+
+template <class Entry>
+void JsonWriter::writeEntriesAside(const std::vector<Entry>& list) {
+  // Writing only reads the model, and each run has a writer of its own.
+  const std::size_t runs = (list.size() + kEntriesAside - 1) / kEntriesAside;
+  const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  const int depth = modelDepth_;
+  std::deque<std::future<std::string>> pending;  // in list order
+  std::size_t launched = 0;
+  const auto launch = [&] {
+    const std::size_t from = launched * kEntriesAside;
+    const std::size_t to = std::min(list.size(), from + kEntriesAside);
+    const auto writeRun = [&list, from, to, depth] {
+      JsonWriter writer;
+      writer.modelDepth_ = depth;
+      writer.writeEntries(list, from, to);
+      return std::move(writer.out_);
+    };
+    try {
+      pending.push_back(std::async(std::launch::async, writeRun));
+    } catch (const std::system_error&) {
+      // No thread to be had: this run is written here when its turn comes.
+      pending.push_back(std::async(std::launch::deferred, writeRun));
+    }
+    ++launched;
+  };
+  while (launched < runs && pending.size() < threads) launch();
+  for (std::size_t run = 0; run < runs; ++run) {
+    // A failure of a run comes out here, after every run before it was
+    // handed over; the runs still going are waited for as they are dropped.
+    const std::string text = pending.front().get();
+    pending.pop_front();
+    if (launched < runs) launch();
+    if (run != 0) out_ += ',';
+    out_ += text;
+    if (out_.size() >= kPieceSize) flushPiece();
+  }
 }

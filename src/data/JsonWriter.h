@@ -31,6 +31,9 @@ public:
   // far are an incomplete text.
   static void write(const JSONProcess& process, const Sink& sink);
   static constexpr std::size_t kPieceSize = std::size_t{1} << 20;
+  // Lists given to a sink that are longer than this are written on several
+  // threads, kEntriesAside entries to a thread.
+  static constexpr std::size_t kEntriesAside = 1024;
 
   // A string literal with its quotes, escaped as the model file needs.
   static void appendQuoted(std::string& out, std::string_view text);
@@ -53,6 +56,14 @@ private:
   void writeValue(const std::unique_ptr<Record>& value);
   template <class Entry>
   void writeValue(const std::optional<std::vector<Entry>>& list);
+  // The entries [from, to) of a list, separated by commas.
+  template <class Entry>
+  void writeEntries(const std::vector<Entry>& list, std::size_t from, std::size_t to);
+  // The same for a long list given to the sink: runs of entries are written
+  // on other threads at once and handed over in order.
+  template <class Entry>
+  void writeEntriesAside(const std::vector<Entry>& list);
+  void flushPiece();
 
   std::string out_;
   const Sink* sink_ = nullptr;  // null keeps the whole text in out_

@@ -290,6 +290,33 @@ TEST(JsonWriter, RefusesATooDeepModelWhenWritingInPiecesToo) {
   }
 }
 
+// Long lists are written on several threads; a failure deep in one of
+// their later entries still ends the writing, after the text before it.
+TEST(JsonWriter, RefusesATooDeepModelLateInALongList) {
+  std::unique_ptr<JSONProcess> process = nestedModel(1);
+  const std::size_t entries = 6 * JsonWriter::kEntriesAside;
+  for (std::size_t i = 0; i + 1 < entries; ++i) {
+    auto element = std::make_unique<JSONElement>();
+    element->id = "Id_" + std::to_string(i);
+    element->name = std::string(1200, 'n');  // each run fills a piece
+    process->addTask(std::move(element));
+  }
+  auto deep = std::make_unique<JSONElement>();
+  deep->id = "deep";
+  deep->childProcess = nestedModel(kMaxModelDepth);
+  process->addTask(std::move(deep));
+
+  std::string given;
+  try {
+    JsonMapper().write(*process, [&](std::string_view piece) { given += piece; });
+    ADD_FAILURE() << "a model deeper than the limit was written";
+  } catch (const LintavoError& failure) {
+    EXPECT_EQ(failure.kind(), "ModelTooDeep");
+  }
+  EXPECT_THAT(given, HasSubstr("\"Id_" + std::to_string(entries - 2 * JsonWriter::kEntriesAside) + "\""));
+  EXPECT_EQ(given.find("\"deep\""), std::string::npos);
+}
+
 TEST(JsonWriter, RefusesADateThatCannotBeReadBack) {
   for (CalendarDate date : {CalendarDate{2026, 13, 1}, CalendarDate{2026, 2, 29},
                             CalendarDate{99'999'999'999, 1, 1}}) {
