@@ -1,31 +1,92 @@
 // XmlEventBlock.cpp - a run of parser events written down, to be handled later.
 #include "importer/XmlEventBlock.h"
 
-void XmlEventBlock::addCount(std::size_t count) { bytes_.append(reinterpret_cast<const char*>(&count), sizeof count); }
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+#include <utility>
 
-void XmlEventBlock::addPiece(const char* data, std::size_t length) {
-  addCount(length);
-  bytes_.append(data, length);
+namespace {
+
+// The most attributes a start tag can have whose names and values are
+// measured in one pass without another allocation.
+constexpr std::size_t kMeasuredAtOnce = 32;
+
+std::uint32_t lengthOf(std::size_t length) {
+  if (length > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("a token of 4 GiB or more");
+  return static_cast<std::uint32_t>(length);
+}
+
+}  // namespace
+
+XmlEventBlock::XmlEventBlock(XmlEventBlock&& other) noexcept
+    : bytes_(std::move(other.bytes_)),
+      size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)) {}
+
+XmlEventBlock& XmlEventBlock::operator=(XmlEventBlock&& other) noexcept {
+  bytes_ = std::move(other.bytes_);
+  size_ = std::exchange(other.size_, 0);
+  capacity_ = std::exchange(other.capacity_, 0);
+  return *this;
+}
+
+char* XmlEventBlock::extend(std::size_t bytes) {
+  if (capacity_ - size_ < bytes) {
+    const std::size_t capacity = std::max({std::size_t{4096}, 2 * capacity_, size_ + bytes});
+    std::unique_ptr<char[]> grown(new char[capacity]);
+    if (size_ != 0) std::memcpy(grown.get(), bytes_.get(), size_);
+    bytes_ = std::move(grown);
+    capacity_ = capacity;
+  }
+  char* at = bytes_.get() + size_;
+  size_ += bytes;
+  return at;
+}
+
+char* XmlEventBlock::putPiece(char* at, const char* data, Length length) {
+  std::memcpy(at, &length, sizeof length);
+  if (length != 0) std::memcpy(at + sizeof length, data, length);
+  return at + sizeof length + length;
 }
 
 void XmlEventBlock::addStart(const char* name, const char** attributes) {
-  bytes_.push_back(kStart);
-  addPiece(name, std::strlen(name));
   std::size_t count = 0;
   while (attributes && attributes[2 * count]) ++count;
-  addCount(count);
-  for (std::size_t i = 0; i < 2 * count; ++i) {
-    const char* piece = attributes[i] ? attributes[i] : "";
-    addPiece(piece, std::strlen(piece));
+  // Each string is measured once: the lengths of a usual tag stay on the
+  // stack, those of a tag with very many attributes go to the heap.
+  Length measured[2 * kMeasuredAtOnce];
+  std::unique_ptr<Length[]> manyLengths;
+  Length* lengths = measured;
+  if (count > kMeasuredAtOnce) {
+    manyLengths.reset(new Length[2 * count]);
+    lengths = manyLengths.get();
   }
+  const Length nameLength = lengthOf(std::strlen(name));
+  std::size_t bytes = 1 + 2 * sizeof(Length) + nameLength;
+  for (std::size_t i = 0; i < 2 * count; ++i) {
+    lengths[i] = attributes[i] ? lengthOf(std::strlen(attributes[i])) : 0;
+    bytes += sizeof(Length) + lengths[i];
+  }
+  char* at = extend(bytes);
+  *at++ = kStart;
+  at = putPiece(at, name, nameLength);
+  const Length count32 = static_cast<Length>(count);
+  std::memcpy(at, &count32, sizeof count32);
+  at += sizeof count32;
+  for (std::size_t i = 0; i < 2 * count; ++i) at = putPiece(at, attributes[i], lengths[i]);
 }
 
 void XmlEventBlock::addEnd(const char* name) {
-  bytes_.push_back(kEnd);
-  addPiece(name, std::strlen(name));
+  const Length length = lengthOf(std::strlen(name));
+  char* at = extend(1 + sizeof(Length) + length);
+  *at++ = kEnd;
+  putPiece(at, name, length);
 }
 
 void XmlEventBlock::addText(const char* data, int length) {
-  bytes_.push_back(kText);
-  addPiece(data, static_cast<std::size_t>(length));
+  const Length size = lengthOf(static_cast<std::size_t>(length));
+  char* at = extend(1 + sizeof(Length) + size);
+  *at++ = kText;
+  putPiece(at, data, size);
 }

@@ -2,8 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
-#include <string>
+#include <memory>
 #include <string_view>
 
 #include "importer/XmlAttributes.h"
@@ -14,15 +15,19 @@
 // the same one, without the parser's own buffers.
 class XmlEventBlock {
 public:
+  XmlEventBlock() = default;
+  XmlEventBlock(XmlEventBlock&& other) noexcept;
+  XmlEventBlock& operator=(XmlEventBlock&& other) noexcept;
+
   void addStart(const char* name, const char** attributes);
   void addEnd(const char* name);
   void addText(const char* data, int length);
 
-  std::size_t size() const { return bytes_.size(); }
-  bool empty() const { return bytes_.empty(); }
-  void clear() { bytes_.clear(); }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() { size_ = 0; }
   // Drops what was written after the first `size` bytes.
-  void truncate(std::size_t size) { bytes_.resize(size); }
+  void truncate(std::size_t size) { size_ = size < size_ ? size : size_; }
 
   // Calls handler.start(name, attributes), handler.end(name) and
   // handler.text(data) for the events in order, while handler.goesOn().
@@ -32,24 +37,30 @@ public:
 
 private:
   enum Kind : char { kStart, kEnd, kText };
+  // Expat hands every string over with an int length or as one of its
+  // buffers, which an int measures: four bytes hold any length.
+  using Length = std::uint32_t;
 
-  void addCount(std::size_t count);
-  void addPiece(const char* data, std::size_t length);
+  // Room for `bytes` more bytes at the end; the caller fills all of them.
+  char* extend(std::size_t bytes);
+  static char* putPiece(char* at, const char* data, Length length);
   std::string_view readPiece(std::size_t& at) const;
-  std::size_t readCount(std::size_t& at) const;
+  Length readLength(std::size_t& at) const;
 
-  std::string bytes_;
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 template <typename Handler>
 void XmlEventBlock::replay(Handler& handler, XmlAttributes& attributes) const {
   std::size_t at = 0;
-  while (at < bytes_.size() && handler.goesOn()) {
+  while (at < size_ && handler.goesOn()) {
     const char kind = bytes_[at++];
     if (kind == kStart) {
       const std::string_view name = readPiece(at);
       attributes.clear();
-      for (std::size_t count = readCount(at); count != 0; --count) {
+      for (Length count = readLength(at); count != 0; --count) {
         const std::string_view attributeName = readPiece(at);
         attributes.append(attributeName, readPiece(at));
       }
@@ -62,16 +73,16 @@ void XmlEventBlock::replay(Handler& handler, XmlAttributes& attributes) const {
   }
 }
 
-inline std::size_t XmlEventBlock::readCount(std::size_t& at) const {
-  std::size_t count;
-  std::memcpy(&count, bytes_.data() + at, sizeof count);
-  at += sizeof count;
-  return count;
+inline XmlEventBlock::Length XmlEventBlock::readLength(std::size_t& at) const {
+  Length length;
+  std::memcpy(&length, bytes_.get() + at, sizeof length);
+  at += sizeof length;
+  return length;
 }
 
 inline std::string_view XmlEventBlock::readPiece(std::size_t& at) const {
-  const std::size_t length = readCount(at);
-  const std::string_view piece(bytes_.data() + at, length);
+  const Length length = readLength(at);
+  const std::string_view piece(bytes_.get() + at, length);
   at += length;
   return piece;
 }
