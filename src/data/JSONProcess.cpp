@@ -64,7 +64,7 @@ bool isPoolOrLane(int type) {
 
 // Looks the id up in one model's own map, without its nested models.
 template <class Record>
-Record* ownEntry(const std::unordered_map<Text, Record*>& map, const Text& id) {
+Record* ownEntry(const IdTable<Text, Record*>& map, const Text& id) {
   auto found = map.find(id);
   return found == map.end() ? nullptr : found->second;
 }
@@ -96,7 +96,7 @@ bool visitModelsDepthFirst(const JSONProcess& root, Visit&& visit) {
 
 template <class Record>
 Record* findInModels(const JSONProcess& root, const Text& id,
-                     std::unordered_map<Text, Record*> JSONProcess::*map) {
+                     IdTable<Text, Record*> JSONProcess::*map) {
   Record* result = nullptr;
   visitModelsDepthFirst(root, [&](const JSONProcess& model) {
     result = ownEntry(model.*map, id);

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "data/CalendarDate.h"
@@ -14,6 +13,7 @@
 #include "data/JSONProperties.h"
 #include "data/Nullable.h"
 #include "data/RecordAccessors.h"
+#include "util/IdTable.h"
 
 // The deepest nesting of sub-process models the converter accepts. Reading,
 // writing and walking a model follow this nesting, so it is bounded to keep
@@ -41,8 +41,8 @@ public:
 
   // Transient: never part of the JSON text.
   int subprocessType = SUB_TYPE_NORMAL;
-  std::unordered_map<Text, JSONElement*> elementsIdMap;
-  std::unordered_map<Text, JSONBinding*> bindingsIdMap;
+  IdTable<Text, JSONElement*> elementsIdMap;
+  IdTable<Text, JSONBinding*> bindingsIdMap;
 
   JSONProcess() = default;
   ~JSONProcess();

@@ -25,8 +25,8 @@ bool isPoolOrLane(int type) { return type == BPMNElementTypes::POOL || type == B
 
 bool hasText(const Text& text) { return text && !text->empty(); }
 
-template <class Key, class Value>
-const Value& valueOr(const std::unordered_map<Key, Value>& map, const Key& key, const Value& fallback) {
+template <class Map, class Key, class Value>
+const Value& valueOr(const Map& map, const Key& key, const Value& fallback) {
   auto found = map.find(key);
   return found == map.end() ? fallback : found->second;
 }

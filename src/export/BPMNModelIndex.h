@@ -11,6 +11,7 @@
 
 #include "data/Nullable.h"
 #include "export/BoxLocator.h"
+#include "util/IdTable.h"
 
 class JSONBinding;
 class JSONElement;
@@ -105,10 +106,10 @@ private:
 
   struct ModelTables {
     std::unordered_map<Text, JSONElement*> ownElements;  // last of one id wins
-    std::unordered_map<std::string, std::vector<JSONElement*>> attached;
-    std::unordered_map<std::string, std::vector<JSONElement*>> byPoolId;
-    std::unordered_map<Text, std::vector<JSONBinding*>> bySource;
-    std::unordered_map<Text, std::vector<JSONBinding*>> byTarget;
+    IdTable<std::string, std::vector<JSONElement*>> attached;
+    IdTable<std::string, std::vector<JSONElement*>> byPoolId;
+    IdTable<Text, std::vector<JSONBinding*>> bySource;
+    IdTable<Text, std::vector<JSONBinding*>> byTarget;
     std::vector<const JSONProcess*> children;  // nested models in element order
     std::vector<Corner> corners;                // the elements in list order
   };

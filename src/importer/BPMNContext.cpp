@@ -245,6 +245,16 @@ void BPMNContext::refreshIndex() const {
   if (indexedRevision_ == revision_) return;
   firstShapes_.clear();
   firstEdges_.clear();
+  std::size_t shapes = 0;
+  std::size_t edges = 0;
+  for (const auto& [diagramId, diagram] : diagrams) {
+    for (const auto& plane : diagram->planes) {
+      shapes += plane->taskShapes.size();
+      edges += plane->edges.size();
+    }
+  }
+  firstShapes_.reserve(shapes);
+  firstEdges_.reserve(edges);
   // emplace keeps the first record met for each element id.
   for (const auto& [diagramId, diagram] : diagrams) {
     for (const auto& plane : diagram->planes) {

@@ -16,6 +16,7 @@
 #include "data/Nullable.h"
 #include "importer/ModelRecord.h"
 #include "importer/OrderedMap.h"
+#include "util/IdTable.h"
 #include "util/BPMNConstants.h"
 
 // The root of the records filled while the document streams by. Every record
@@ -388,6 +389,6 @@ private:
   std::size_t revision_ = 0;
   mutable std::size_t indexedRevision_ = static_cast<std::size_t>(-1);
   // Keyed by views of the records' own element ids.
-  mutable std::unordered_map<std::string_view, ShapeContext*> firstShapes_;
-  mutable std::unordered_map<std::string_view, EdgeContext*> firstEdges_;
+  mutable IdTable<std::string_view, ShapeContext*> firstShapes_;
+  mutable IdTable<std::string_view, EdgeContext*> firstEdges_;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/Nullable.h"
+#include "util/IdTable.h"
 
 class JSONBinding;
 class JSONElement;
@@ -39,13 +40,13 @@ private:
     const JSONProcess* parent = nullptr;
     bool attached = false;
   };
-  using Candidates = std::unordered_map<Text, std::vector<const JSONProcess*>>;
+  using Candidates = IdTable<Text, std::vector<const JSONProcess*>>;
 
   // Per base model, the nested hits found so far. A hit never changes: a
   // model joins a base only as its last child, after everything the base
   // already reaches in depth-first order, and a joined model is complete.
   template <class Record>
-  using Hits = std::unordered_map<const JSONProcess*, std::unordered_map<Text, Record*>>;
+  using Hits = std::unordered_map<const JSONProcess*, IdTable<Text, Record*>>;
 
   template <class Record, class MapOf>
   Record* find(const JSONProcess& base, const Text& id, const Candidates& candidates, Hits<Record>& hits,

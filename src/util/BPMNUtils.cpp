@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <deque>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "data/JSONPoint.h"
 #include "data/JSONProcess.h"
 #include "util/BPMNElementTypes.h"
+#include "util/IdTable.h"
 #include "util/Int32.h"
 
 namespace {
@@ -408,8 +408,8 @@ private:
   static inline const std::vector<JSONBinding*> kNone;
   const JSONProcess& process_;
   // Keyed by views of the model's own ids, which the alignment never changes.
-  std::unordered_map<std::string_view, JSONElement*> firstById_;
-  std::unordered_map<std::string_view, std::vector<JSONBinding*>> bySource_;
+  IdTable<std::string_view, JSONElement*> firstById_;
+  IdTable<std::string_view, std::vector<JSONBinding*>> bySource_;
   std::deque<std::vector<JSONBinding*>> scratch_;  // stable addresses
   bool missingSource_ = false;
 };
