@@ -33,10 +33,18 @@ std::size_t ConversionFiles::readSome(std::ifstream& in, const std::filesystem::
 
 std::string ConversionFiles::readAll(const std::filesystem::path& path) {
   std::ifstream in = openInput(path);
-  std::string text;
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (!error) text.reserve(static_cast<std::size_t>(size));
+  // The bytes the file has go straight into the text.
+  std::string text(error ? 0 : static_cast<std::size_t>(size), '\0');
+  std::size_t held = 0;
+  while (held < text.size()) {
+    const std::size_t got = readSome(in, path, text.data() + held, text.size() - held);
+    if (got == 0) break;
+    held += got;
+  }
+  text.resize(held);
+  // Whatever a file without a size, or one that grew since, still holds.
   std::array<char, 1 << 16> buffer;
   while (const std::size_t got = readSome(in, path, buffer.data(), buffer.size())) {
     text.append(buffer.data(), got);

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 void ExportLintavoAction::spawn() {
   std::string text = ConversionFiles::readAll(inputFile);
@@ -18,11 +19,12 @@ void ExportLintavoAction::spawn() {
                                             std::to_string(*offset) + ")");
   }
   StagedOutputFile output(outputFile);
-  const std::unique_ptr<JSONProcess> model = JSONProcess::from(text);
+  std::unique_ptr<JSONProcess> model = JSONProcess::from(text);
   // The model holds all the export needs; keeping the text as well would
   // double the memory a large model takes.
   std::string().swap(text);
   if (!model) throw LintavoError("JsonParseError", "Input file " + ConversionFiles::quoted(inputFile) + " holds no model");
   BPMNExporter::exportTo(*model, output.stream());
   output.commit();
+  keepUntilExit(std::move(model));
 }

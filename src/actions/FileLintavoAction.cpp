@@ -1,7 +1,21 @@
 // FileLintavoAction.cpp - takes the two file paths from the arguments.
 #include "actions/FileLintavoAction.h"
 
+#include <utility>
+
+#include "data/JSONProcess.h"
 #include "errors/LintavoError.h"
+
+namespace {
+
+// Never destroyed: the model it holds at exit goes with the process.
+JSONProcess* keptModel = nullptr;
+
+}  // namespace
+
+void FileLintavoAction::keepUntilExit(std::unique_ptr<JSONProcess> model) {
+  delete std::exchange(keptModel, model.release());
+}
 
 void FileLintavoAction::prepare(std::span<const std::string> args) {
   if (args.size() < 3) {

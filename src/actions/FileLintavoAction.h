@@ -4,8 +4,11 @@
 #include "actions/LintavoAction.h"
 
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
+
+class JSONProcess;
 
 // Takes the second argument as the input path and the third as the output
 // path, unchanged; a relative path is resolved when the file is opened.
@@ -18,4 +21,11 @@ public:
 
   std::filesystem::path inputFile;
   std::filesystem::path outputFile;
+
+protected:
+  // Keeps a converted model until the process ends, when the system takes
+  // back its memory at once: freeing a large model record by record takes
+  // longer than a tenth of its conversion. Only the latest model is kept, so
+  // that a program running many conversions holds one at most.
+  static void keepUntilExit(std::unique_ptr<JSONProcess> model);
 };

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 void ImportLintavoAction::spawn() {
   // The importer decodes the bytes itself, whatever the document declares,
@@ -68,4 +69,5 @@ void ImportLintavoAction::spawn() {
   if (openFailure) std::rethrow_exception(openFailure);
   if (direct) output->write(directText);
   output->commit();
+  keepUntilExit(std::move(model));
 }

@@ -19,6 +19,17 @@ TEST(ConversionFiles, ReadsEveryByteUnchanged) {
   }
 }
 
+// Files that tell no size, as the system's own status files, are read to
+// their end all the same.
+TEST(ConversionFiles, ReadsAFileThatTellsNoSize) {
+  const std::filesystem::path status = "/proc/self/status";
+  std::error_code error;
+  if (std::filesystem::file_size(status, error) != 0 || error) GTEST_SKIP() << "no size-less file here";
+  const std::string text = ConversionFiles::readAll(status);
+  EXPECT_EQ(text.rfind("Name:", 0), 0u);
+  EXPECT_NE(text.find("\nPid:"), std::string::npos);
+}
+
 TEST(ConversionFiles, TellsAMissingFileFromAFolder) {
   ScratchFolder folder;
   std::filesystem::create_directory(folder / "sub");
