@@ -1,6 +1,7 @@
 // IdTable.h - a hashed table from ids to values, read far more often than written.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -76,12 +77,13 @@ public:
     if (capacity_ != 0) {
       if (const std::size_t at = locate(key, hash); at != kNowhere) return {&slots_[at].entry, false};
     }
-    if (10 * (used_ + 1) > 7 * capacity_) grow(capacity_ == 0 ? kFirstCapacity : 2 * capacity_);
-    std::size_t at = hash & (capacity_ - 1);
-    while (slots_[at].tag != 0) at = (at + 1) & (capacity_ - 1);
+    if (isCrowded(used_ + 1)) grow(capacity_ == 0 ? kFirstCapacity : 2 * capacity_);
+    const std::size_t tag = tagOf(hash);
+    std::size_t at = homeOf(tag);
+    while (slots_[at].tag != 0) at = after(at);
     Slot& slot = slots_[at];
     new (&slot.entry) Entry{key, std::move(value)};
-    slot.tag = tagOf(hash);
+    slot.tag = tag;
     ++used_;
     return {&slot.entry, true};
   }
@@ -98,9 +100,8 @@ public:
     --used_;
     // Entries after the hole that would no longer be found move back into
     // it, so that no look-up ever stops early at a free slot.
-    const std::size_t mask = capacity_ - 1;
-    for (std::size_t next = (hole + 1) & mask; slots_[next].tag != 0; next = (next + 1) & mask) {
-      const std::size_t home = slots_[next].tag & mask;
+    for (std::size_t next = after(hole); slots_[next].tag != 0; next = after(next)) {
+      const std::size_t home = homeOf(slots_[next].tag);
       // Whether home lies cyclically in (hole, next]: then the entry stays.
       const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
       if (stays) continue;
@@ -121,8 +122,7 @@ public:
 
   // Room for `entries` entries without growing.
   void reserve(std::size_t entries) {
-    std::size_t capacity = kFirstCapacity;
-    while (10 * entries > 7 * capacity) capacity *= 2;
+    const std::size_t capacity = std::max(kFirstCapacity, entries + entries / 4 + 1);
     if (capacity > capacity_) grow(capacity);
   }
   void clear() {
@@ -149,18 +149,28 @@ private:
     Slot() {}
     ~Slot() {}
   };
-  static constexpr std::size_t kFirstCapacity = 16;
+  static constexpr std::size_t kFirstCapacity = 8;
   static constexpr std::size_t kNowhere = static_cast<std::size_t>(-1);
 
-  // Never 0, and with the hash's low bits, which choose the home slot.
+  // Never 0.
   static std::size_t tagOf(std::size_t hash) { return hash | (std::size_t{1} << (8 * sizeof(std::size_t) - 1)); }
+  // Where the search for an entry starts: the tag, mixed so that hashes
+  // that differ only in a few bits (pointers, small numbers) spread, scaled
+  // to the capacity, which need not be a power of two.
+  std::size_t homeOf(std::size_t tag) const {
+    const std::size_t mixed = tag * 0x9E3779B97F4A7C15u;
+    return static_cast<std::size_t>((static_cast<unsigned __int128>(mixed) * capacity_) >> 64);
+  }
+  std::size_t after(std::size_t at) const { return at + 1 == capacity_ ? 0 : at + 1; }
+  // Whether holding `entries` would fill more than four fifths of the slots,
+  // past which the searches grow long.
+  bool isCrowded(std::size_t entries) const { return 5 * entries > 4 * capacity_; }
 
   template <class K>
   std::size_t locate(const K& key, std::size_t hash) const {
     if (capacity_ == 0) return kNowhere;
     const std::size_t tag = tagOf(hash);
-    const std::size_t mask = capacity_ - 1;
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    for (std::size_t at = homeOf(tag);; at = after(at)) {
       const Slot& slot = slots_[at];
       if (slot.tag == 0) return kNowhere;
       if (slot.tag == tag && Equal{}(slot.entry.first, key)) return at;
@@ -170,12 +180,11 @@ private:
   void grow(std::size_t capacity) {
     std::unique_ptr<Slot[]> old = std::exchange(slots_, std::make_unique<Slot[]>(capacity));
     const std::size_t oldCapacity = std::exchange(capacity_, capacity);
-    const std::size_t mask = capacity - 1;
     for (std::size_t i = 0; i < oldCapacity; ++i) {
       Slot& from = old[i];
       if (from.tag == 0) continue;
-      std::size_t at = from.tag & mask;
-      while (slots_[at].tag != 0) at = (at + 1) & mask;
+      std::size_t at = homeOf(from.tag);
+      while (slots_[at].tag != 0) at = after(at);
       new (&slots_[at].entry) Entry(std::move(from.entry));
       slots_[at].tag = from.tag;
       from.entry.~Entry();
@@ -183,6 +192,6 @@ private:
   }
 
   std::unique_ptr<Slot[]> slots_;
-  std::size_t capacity_ = 0;  // a power of two, or 0
+  std::size_t capacity_ = 0;
   std::size_t used_ = 0;
 };

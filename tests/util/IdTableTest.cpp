@@ -10,16 +10,17 @@
 
 namespace {
 
-// Sends every key to one of a few home slots near the end of the table,
-// whatever its size, so that runs of entries collide, wrap around to the
-// start and must close up on erasure.
+// Gives every key one of three hashes, so that long runs of entries share
+// a home slot, run into each other, wrap around the end of the table and
+// must close up on erasure.
 struct CrowdingHash {
-  std::size_t operator()(int key) const { return static_cast<std::size_t>(-20) + static_cast<std::size_t>(key % 5) * 3; }
+  std::size_t operator()(int key) const { return static_cast<std::size_t>(key % 3); }
 };
 
-TEST(IdTableTest, AgreesWithAnUnorderedMapOverRandomChanges) {
-  std::mt19937 random(7);
-  IdTable<int, int, CrowdingHash> table;
+template <class Hash>
+void expectAgreementOverRandomChanges(unsigned seed) {
+  std::mt19937 random(seed);
+  IdTable<int, int, Hash> table;
   std::unordered_map<int, int> reference;
   for (int step = 0; step < 20000; ++step) {
     const int key = static_cast<int>(random() % 300);
@@ -49,6 +50,16 @@ TEST(IdTableTest, AgreesWithAnUnorderedMapOverRandomChanges) {
         }
       }
     }
+  }
+}
+
+// Crowded keys make long runs; spread keys fill the table evenly, so that
+// some run always crosses the end of the table.
+TEST(IdTableTest, AgreesWithAnUnorderedMapOverRandomChanges) {
+  for (unsigned seed : {7u, 8u, 9u}) {
+    SCOPED_TRACE(seed);
+    expectAgreementOverRandomChanges<CrowdingHash>(seed);
+    expectAgreementOverRandomChanges<std::hash<int>>(seed);
   }
 }
 
