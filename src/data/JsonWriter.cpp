@@ -4,11 +4,15 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <deque>
-#include <future>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <type_traits>
+#include <utility>
 
 #include "data/JSONProcess.h"
 #include "data/JsonDate.h"
@@ -50,6 +54,101 @@ void appendInteger(std::string& out, Integer value) {
 }
 
 bool isPresent(const auto& field) { return static_cast<bool>(field); }
+
+// Writes the runs of a long list on a few threads of their own and hands
+// their texts over in list order. Thread k writes runs k, k + n, k + 2n ...
+// into one buffer that it keeps, and starts its next run once the text of
+// the last one was taken; so at most n runs are held, and no buffer changes
+// hands.
+class RunWriters {
+public:
+  using WriteRun = std::function<void(std::size_t run, std::string& text)>;
+
+  // Fails with std::system_error, having started nothing, when the threads
+  // cannot be had.
+  RunWriters(std::size_t runs, WriteRun write) : runs_(runs), write_(std::move(write)) {
+    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 4) - 1;
+    workers_ = std::vector<Worker>(std::min(threads, runs));
+    try {
+      for (std::size_t k = 0; k < workers_.size(); ++k) workers_[k].thread = std::thread([this, k] { work(k); });
+    } catch (...) {
+      stop();
+      throw;
+    }
+  }
+  ~RunWriters() { stop(); }
+  RunWriters(const RunWriters&) = delete;
+  RunWriters& operator=(const RunWriters&) = delete;
+
+  // The text of the next run, valid until the next call; rethrows the
+  // failure of that run.
+  const std::string& next() {
+    std::unique_lock lock(mutex_);
+    if (next_ != 0) {
+      workers_[(next_ - 1) % workers_.size()].taken = true;
+      changed_.notify_all();
+    }
+    Worker& worker = workers_[next_ % workers_.size()];
+    changed_.wait(lock, [&] { return !worker.taken && worker.run == next_; });
+    ++next_;
+    if (worker.failure) std::rethrow_exception(worker.failure);
+    return worker.text;
+  }
+
+private:
+  struct Worker {
+    std::thread thread;
+    std::string text;
+    std::exception_ptr failure;
+    std::size_t run = static_cast<std::size_t>(-1);  // the run text holds
+    bool taken = true;                                 // text may be overwritten
+  };
+
+  void work(std::size_t k) {
+    Worker& worker = workers_[k];
+    for (std::size_t run = k; run < runs_; run += workers_.size()) {
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stopped_ || worker.taken; });
+        if (stopped_) return;
+      }
+      std::exception_ptr failure;
+      worker.text.clear();
+      try {
+        write_(run, worker.text);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      {
+        const std::lock_guard lock(mutex_);
+        worker.failure = failure;
+        worker.run = run;
+        worker.taken = false;
+      }
+      changed_.notify_all();
+      if (failure) return;
+    }
+  }
+
+  void stop() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopped_ = true;
+    }
+    changed_.notify_all();
+    for (Worker& worker : workers_) {
+      if (worker.thread.joinable()) worker.thread.join();
+    }
+  }
+
+  const std::size_t runs_;
+  const WriteRun write_;
+  std::vector<Worker> workers_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t next_ = 0;  // the next run to hand over
+  bool stopped_ = false;
+};
 
 // What goes before each member's value, in visiting order: the separator,
 // the quoted name and the colon. Names are the same for every record of a
@@ -199,36 +298,27 @@ template <class Entry>
 void JsonWriter::writeEntriesAside(const std::vector<Entry>& list) {
   // Writing only reads the model, and each run has a writer of its own.
   const std::size_t runs = (list.size() + kEntriesAside - 1) / kEntriesAside;
-  const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
   const int depth = modelDepth_;
-  std::deque<std::future<std::string>> pending;  // in list order
-  std::size_t launched = 0;
-  const auto launch = [&] {
-    const std::size_t from = launched * kEntriesAside;
-    const std::size_t to = std::min(list.size(), from + kEntriesAside);
-    const auto writeRun = [&list, from, to, depth] {
+  std::optional<RunWriters> writers;
+  try {
+    writers.emplace(runs, [&list, depth](std::size_t run, std::string& text) {
       JsonWriter writer;
       writer.modelDepth_ = depth;
-      writer.writeEntries(list, from, to);
-      return std::move(writer.out_);
-    };
-    try {
-      pending.push_back(std::async(std::launch::async, writeRun));
-    } catch (const std::system_error&) {
-      // No thread to be had: this run is written here when its turn comes.
-      pending.push_back(std::async(std::launch::deferred, writeRun));
-    }
-    ++launched;
-  };
-  while (launched < runs && pending.size() < threads) launch();
+      writer.out_.swap(text);
+      const std::size_t from = run * kEntriesAside;
+      writer.writeEntries(list, from, std::min(list.size(), from + kEntriesAside));
+      writer.out_.swap(text);
+    });
+  } catch (const std::system_error&) {
+    // No threads to be had: the list is written here.
+    writeEntries(list, 0, list.size());
+    return;
+  }
   for (std::size_t run = 0; run < runs; ++run) {
     // A failure of a run comes out here, after every run before it was
-    // handed over; the runs still going are waited for as they are dropped.
-    const std::string text = pending.front().get();
-    pending.pop_front();
-    if (launched < runs) launch();
+    // handed over.
     if (run != 0) out_ += ',';
-    out_ += text;
+    out_ += writers->next();
     if (out_.size() >= kPieceSize) flushPiece();
   }
 }

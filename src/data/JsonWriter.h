@@ -33,7 +33,7 @@ public:
   static constexpr std::size_t kPieceSize = std::size_t{1} << 20;
   // Lists given to a sink that are longer than this are written on several
   // threads, kEntriesAside entries to a thread.
-  static constexpr std::size_t kEntriesAside = 1024;
+  static constexpr std::size_t kEntriesAside = 256;
 
   // A string literal with its quotes, escaped as the model file needs.
   static void appendQuoted(std::string& out, std::string_view text);

@@ -298,7 +298,7 @@ TEST(JsonWriter, RefusesATooDeepModelLateInALongList) {
   for (std::size_t i = 0; i + 1 < entries; ++i) {
     auto element = std::make_unique<JSONElement>();
     element->id = "Id_" + std::to_string(i);
-    element->name = std::string(1200, 'n');  // each run fills a piece
+    element->name = std::string(5000, 'n');  // each run fills a piece
     process->addTask(std::move(element));
   }
   auto deep = std::make_unique<JSONElement>();
