@@ -34,7 +34,7 @@ constexpr std::size_t kChunkSize = std::size_t{1} << 24;
 // handing one over costs nothing next to its events.
 constexpr std::size_t kBlockSize = std::size_t{64} << 10;
 // The blocks that may wait for the handlers while the parser runs ahead.
-constexpr std::size_t kWaitingBlocks = 16;
+constexpr std::size_t kWaitingBlocks = 8;
 // A whole document shorter than this is parsed on the calling thread alone:
 // a second thread would cost more than it brings.
 constexpr std::size_t kThreadFrom = std::size_t{1} << 20;
@@ -102,6 +102,9 @@ void ParserSide::record(Write write) {
     if (!handed_ || stopped_()) {
       handed_ = false;
     } else {
+      // A block is handed over soon after it passes kBlockSize; room for a
+      // few events more saves growing it.
+      if (block_.capacity() == 0) block_.reserve(kBlockSize + kBlockSize / 4);
       write(block_);
       if (block_.size() >= kBlockSize) handed_ = deliver_(block_);
     }

@@ -31,14 +31,16 @@ XmlEventBlock& XmlEventBlock::operator=(XmlEventBlock&& other) noexcept {
   return *this;
 }
 
+void XmlEventBlock::reserve(std::size_t bytes) {
+  if (bytes <= capacity_) return;
+  std::unique_ptr<char[]> grown(new char[bytes]);
+  if (size_ != 0) std::memcpy(grown.get(), bytes_.get(), size_);
+  bytes_ = std::move(grown);
+  capacity_ = bytes;
+}
+
 char* XmlEventBlock::extend(std::size_t bytes) {
-  if (capacity_ - size_ < bytes) {
-    const std::size_t capacity = std::max({std::size_t{4096}, 2 * capacity_, size_ + bytes});
-    std::unique_ptr<char[]> grown(new char[capacity]);
-    if (size_ != 0) std::memcpy(grown.get(), bytes_.get(), size_);
-    bytes_ = std::move(grown);
-    capacity_ = capacity;
-  }
+  if (capacity_ - size_ < bytes) reserve(std::max({std::size_t{4096}, 2 * capacity_, size_ + bytes}));
   char* at = bytes_.get() + size_;
   size_ += bytes;
   return at;

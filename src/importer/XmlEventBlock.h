@@ -24,6 +24,9 @@ public:
   void addText(const char* data, int length);
 
   std::size_t size() const { return size_; }
+  std::size_t capacity() const { return capacity_; }
+  // Room for `bytes` in all without growing.
+  void reserve(std::size_t bytes);
   bool empty() const { return size_ == 0; }
   void clear() { size_ = 0; }
   // Drops what was written after the first `size` bytes.

@@ -26,7 +26,7 @@ public:
 
   // How many bytes a file is read at a time: large enough that reading costs
   // little per byte, small enough that a piece adds little to the memory.
-  static constexpr std::size_t kPieceSize = std::size_t{1} << 20;
+  static constexpr std::size_t kPieceSize = std::size_t{1} << 18;
   // Fills the buffer with up to `capacity` bytes; 0 at the end of the input.
   using ByteSource = std::function<std::size_t(char* buffer, std::size_t capacity)>;
   // Takes the next piece of text, the last one marked; false stops the reading.
