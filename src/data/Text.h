@@ -58,6 +58,7 @@ public:
   Text& operator=(S&& value) {
     if (isSoleOwner() && !commonFor(std::string_view(value))) {
       block()->value = std::forward<S>(value);
+      block()->hash = 0;
     } else {
       replace(hold(std::string(std::forward<S>(value))));
     }
@@ -108,11 +109,25 @@ public:
     return a.block()->value <=> b.block()->value;
   }
 
+  // The hash of the string, kept with it once worked out: tables look the
+  // same ids up many times, and the string itself may lie elsewhere.
+  std::size_t hash() const {
+    Block* held = block();
+    if (held->hash == 0) held->hash = hashOf(held->value);
+    return held->hash;
+  }
+
 private:
   struct Block {
     std::string value;
-    std::size_t holders = 1;  // not counted for the common blocks
+    std::uint32_t holders = 1;  // not counted for the common blocks
+    std::uint32_t hash = 0;     // 0 until worked out
   };
+  // Never 0, so that 0 can mean "not worked out yet".
+  static std::uint32_t hashOf(std::string_view value) noexcept {
+    const std::size_t full = std::hash<std::string_view>{}(value);
+    return static_cast<std::uint32_t>(full ^ (full >> 32)) | 1u;
+  }
   // The pointer's lowest bit marks a common block (blocks are aligned).
   static constexpr std::uintptr_t COMMON = 1;
 
@@ -132,10 +147,14 @@ private:
     }
   }
   // Never freed: a text may be read while statics are torn down.
+  // Their hashes are worked out at once, as several threads may read them.
   static const Block* common(std::size_t index) {
-    static const Block* const blocks[] = {new Block{std::string()}, new Block{"#FFFFFF"},
-                                          new Block{"#000000"}, new Block{"Connector"}};
+    static const Block* const blocks[] = {commonBlock(""), commonBlock("#FFFFFF"), commonBlock("#000000"),
+                                          commonBlock("Connector")};
     return blocks[index];
+  }
+  static const Block* commonBlock(const char* value) {
+    return new Block{value, 1, hashOf(value)};
   }
   static std::uintptr_t hold(std::string&& value) {
     if (const Block* shared = commonFor(value)) {
@@ -168,6 +187,6 @@ private:
 template <>
 struct std::hash<Text> {
   std::size_t operator()(const Text& text) const {
-    return text ? std::hash<std::string_view>{}(*text) : static_cast<std::size_t>(-3333);
+    return text ? text.hash() : static_cast<std::size_t>(-3333);
   }
 };

@@ -259,10 +259,10 @@ void BPMNContext::refreshIndex() const {
   for (const auto& [diagramId, diagram] : diagrams) {
     for (const auto& plane : diagram->planes) {
       for (const auto& shape : plane->taskShapes) {
-        if (shape->bpmnElement) firstShapes_.emplace(*shape->bpmnElement, shape.get());
+        if (shape->bpmnElement) firstShapes_.emplace(shape->bpmnElement, shape.get());
       }
       for (const auto& edge : plane->edges) {
-        if (edge->bpmnElement) firstEdges_.emplace(*edge->bpmnElement, edge.get());
+        if (edge->bpmnElement) firstEdges_.emplace(edge->bpmnElement, edge.get());
       }
     }
   }
@@ -272,13 +272,13 @@ void BPMNContext::refreshIndex() const {
 BPMNContext::ShapeContext* BPMNContext::getShapeContext(const Text& id) const {
   if (!id) return nullptr;
   refreshIndex();
-  auto found = firstShapes_.find(*id);
+  auto found = firstShapes_.find(id);
   return found == firstShapes_.end() ? nullptr : found->second;
 }
 
 BPMNContext::EdgeContext* BPMNContext::getEdgeContext(const Text& id) const {
   if (!id) return nullptr;
   refreshIndex();
-  auto found = firstEdges_.find(*id);
+  auto found = firstEdges_.find(id);
   return found == firstEdges_.end() ? nullptr : found->second;
 }

@@ -388,7 +388,7 @@ private:
   // shapes and edges by element id is rebuilt when it lags behind.
   std::size_t revision_ = 0;
   mutable std::size_t indexedRevision_ = static_cast<std::size_t>(-1);
-  // Keyed by views of the records' own element ids.
-  mutable IdTable<std::string_view, ShapeContext*> firstShapes_;
-  mutable IdTable<std::string_view, EdgeContext*> firstEdges_;
+  // Keyed by the records' own element ids, which share their strings.
+  mutable IdTable<Text, ShapeContext*> firstShapes_;
+  mutable IdTable<Text, EdgeContext*> firstEdges_;
 };

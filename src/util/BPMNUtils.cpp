@@ -370,7 +370,7 @@ public:
     firstById_.reserve(elements.size());
     for (const auto& entry : elements) {
       const JSONElement& element = required(entry, "element");
-      if (element.id) firstById_.try_emplace(*element.id, &required(entry, "element"));
+      if (element.id) firstById_.try_emplace(element.id, &required(entry, "element"));
     }
     const auto& bindings = required(process.bindings, "bindings");
     bySource_.reserve(bindings.size());
@@ -380,13 +380,13 @@ public:
         missingSource_ = true;
         continue;
       }
-      bySource_[*binding.fromElementId].push_back(&binding);
+      bySource_[binding.fromElementId].push_back(&binding);
     }
   }
 
   JSONElement* target(const JSONBinding& binding) const {
     if (!binding.toElementId) return nullptr;
-    auto found = firstById_.find(*binding.toElementId);
+    auto found = firstById_.find(binding.toElementId);
     return found == firstById_.end() ? nullptr : found->second;
   }
 
@@ -400,16 +400,16 @@ public:
     }
     // The scan reads every binding's source id and fails on a missing one.
     if (missingSource_) throw missingValue("fromElementId");
-    auto found = bySource_.find(*source.id);
+    auto found = bySource_.find(source.id);
     return found == bySource_.end() ? kNone : found->second;
   }
 
 private:
   static inline const std::vector<JSONBinding*> kNone;
   const JSONProcess& process_;
-  // Keyed by views of the model's own ids, which the alignment never changes.
-  IdTable<std::string_view, JSONElement*> firstById_;
-  IdTable<std::string_view, std::vector<JSONBinding*>> bySource_;
+  // Keyed by the model's own ids, which share their strings.
+  IdTable<Text, JSONElement*> firstById_;
+  IdTable<Text, std::vector<JSONBinding*>> bySource_;
   std::deque<std::vector<JSONBinding*>> scratch_;  // stable addresses
   bool missingSource_ = false;
 };

@@ -127,3 +127,22 @@ TEST(Text, KeysATableByValue) {
   EXPECT_EQ(table.size(), 3u);
   EXPECT_EQ(std::hash<Text>{}(Text(built)), std::hash<Text>{}(Text("id")));
 }
+
+// A text keeps its hash once worked out; whatever changes the text, it hashes
+// as a fresh text of its new value, and a copy keeps the old one.
+TEST(Text, HashFollowsEveryChange) {
+  const auto hashOf = [](const Text& text) { return std::hash<Text>{}(text); };
+  Text text("first");
+  const std::size_t first = hashOf(text);
+  text = "second";  // changed in place: the text holds its string alone
+  EXPECT_EQ(hashOf(text), hashOf(Text("second")));
+  const Text copy = text;
+  text = std::string("third");  // shared: the text gets a string of its own
+  EXPECT_EQ(hashOf(text), hashOf(Text("third")));
+  EXPECT_EQ(hashOf(copy), hashOf(Text("second")));
+  text.emplace("first");
+  EXPECT_EQ(hashOf(text), first);
+  text = "";  // a common value
+  EXPECT_EQ(hashOf(text), hashOf(Text(std::string())));
+  EXPECT_NE(hashOf(text), hashOf(Text()));
+}
