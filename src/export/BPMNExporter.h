@@ -9,13 +9,13 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "data/Nullable.h"
 #include "export/BPMNDiagramExporter.h"
 #include "export/BPMNFlowExporter.h"
 #include "export/BPMNModelIndex.h"
 #include "export/ExportTable.h"
+#include "util/IdTable.h"
 
 class JSONBinding;
 class JSONElement;
@@ -137,15 +137,15 @@ public:
   std::unordered_map<const JSONBinding*, std::string> bindingIds;
   // Data store reference element of the root -> id of its top-level dataStore.
   std::unordered_map<const JSONElement*, std::string> dataStoreIds;
-  std::unordered_set<const JSONBinding*> duplicateBindings;
+  IdTable<const JSONBinding*, bool> duplicateBindings;  // a set
   // Nested models whose contents were written, in writing order, with the
   // id of their sub-process element.
   ExportTable<const JSONProcess*, std::string> subprocessDiagrams;
   std::string collaborationId;
   std::string mainProcessId;
   // What the semantic part wrote, by object.
-  std::unordered_set<const JSONElement*> writtenElements;
-  std::unordered_set<const JSONBinding*> writtenBindings;
+  IdTable<const JSONElement*, bool> writtenElements;  // sets
+  IdTable<const JSONBinding*, bool> writtenBindings;
 
   BPMNFlowExporter flowExporter;
   BPMNDiagramExporter diagramExporter;

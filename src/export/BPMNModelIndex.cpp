@@ -37,6 +37,7 @@ BPMNModelIndex::BPMNModelIndex(const JSONProcess& root) : root_(root) {
   // The nesting follows the input, so the walk keeps its own stack.
   std::vector<std::pair<const JSONProcess*, int>> pending{{&root, 1}};
   std::vector<JSONElement*> lookupOrder;
+  std::vector<const JSONBinding*> allBindings;
   while (!pending.empty()) {
     auto [model, depth] = pending.back();
     pending.pop_back();
@@ -81,6 +82,7 @@ BPMNModelIndex::BPMNModelIndex(const JSONProcess& root) : root_(root) {
     for (const auto& entry : bindings) {
       JSONBinding& binding = required(entry, "binding");
       bindings_[&binding].owner = model;
+      allBindings.push_back(&binding);
       tables.bySource[binding.fromElementId].push_back(&binding);
       tables.byTarget[binding.toElementId].push_back(&binding);
     }
@@ -91,7 +93,8 @@ BPMNModelIndex::BPMNModelIndex(const JSONProcess& root) : root_(root) {
     for (const auto& [id, element] : tables.ownElements) lookupOrder.push_back(element);
   }
   buildRootLookup(lookupOrder);
-  for (auto& [binding, facts] : bindings_) {
+  for (const JSONBinding* binding : allBindings) {
+    BindingFacts& facts = bindings_.find(binding)->second;
     facts.source = findElement(binding->fromElementId);
     facts.target = findElement(binding->toElementId);
   }

@@ -148,7 +148,7 @@ private:
   };
   std::vector<IdSlot> idSlots_;
   JSONElement* absentIdElement_ = nullptr;
-  std::unordered_map<const JSONElement*, const JSONProcess*> elementOwners_;
+  IdTable<const JSONElement*, const JSONProcess*> elementOwners_;
   // Each binding's model and ends. The ends of every connection are asked
   // for again and again while it is written, so they are looked up once.
   struct BindingFacts {
@@ -156,7 +156,7 @@ private:
     JSONElement* source = nullptr;
     JSONElement* target = nullptr;
   };
-  std::unordered_map<const JSONBinding*, BindingFacts> bindings_;
+  IdTable<const JSONBinding*, BindingFacts> bindings_;
   std::unordered_map<const JSONProcess*, const JSONElement*> parents_;
   std::vector<JSONElement*> rootPools_;
   // Every pool and lane of the root must be asked what lies inside it, which

@@ -17,7 +17,8 @@
 // agree.
 //
 // It answers as std::unordered_map does for find, count, at, operator[],
-// erase and emplace, with entries that have `first` and `second`. It is not
+// erase, emplace and try_emplace, with entries that have `first` and
+// `second`; a table of flags serves as a set through insert and count. It is not
 // iterated: it has no order to offer. An entry stays where it is until the
 // table grows or an entry is erased.
 template <class Key, class Value, class Hash = std::hash<Key>, class Equal = std::equal_to<Key>>
@@ -88,7 +89,9 @@ public:
     return {&slot.entry, true};
   }
 
-  std::pair<iterator, bool> try_emplace(const Key& key, Value value) { return emplace(key, std::move(value)); }
+  std::pair<iterator, bool> try_emplace(const Key& key, Value value = Value()) { return emplace(key, std::move(value)); }
+  // As a set: the key with a value-initialised value, when it is new.
+  std::pair<iterator, bool> insert(const Key& key) { return emplace(key, Value()); }
 
   void erase(iterator entry) {
     // The entry lies inside its slot, so the division finds the slot.
