@@ -286,7 +286,6 @@ void AbstractDataImporter::characters(std::string_view text) {
   }
 }
 
-
 void AbstractDataImporter::parse(std::string_view document) {
   run([document](const TextSink& sink) { sink(document, true); }, document.size() >= kThreadFrom);
 }
