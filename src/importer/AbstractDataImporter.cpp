@@ -50,9 +50,9 @@ struct ParserDeleter {
 class ParserSide {
 public:
   // `deliver` takes a block of events and leaves it empty; it returns false
-  // once the handlers want no more. `stopped` says the same between blocks.
-  ParserSide(std::function<bool(XmlEventBlock&)> deliver, std::function<bool()> stopped)
-      : deliver_(std::move(deliver)), stopped_(std::move(stopped)) {}
+  // once the handlers want no more. `stop` says the same between blocks.
+  ParserSide(std::function<bool(XmlEventBlock&)> deliver, const std::atomic<bool>& stop)
+      : deliver_(std::move(deliver)), stop_(stop) {}
 
   // Parses all that `produce` hands over.
   void run(const std::function<void(const AbstractDataImporter::TextSink&)>& produce);
@@ -72,7 +72,7 @@ private:
   void record(Write write);
 
   std::function<bool(XmlEventBlock&)> deliver_;
-  std::function<bool()> stopped_;
+  const std::atomic<bool>& stop_;
   XML_Parser parser_ = nullptr;
   XmlEventBlock block_;
   std::size_t events_ = 0;  // events so far, to see whether expat moves on
@@ -86,8 +86,8 @@ struct ParserSide::Callbacks {
   static void start(void* self, const XML_Char* name, const XML_Char** attributes) {
     static_cast<ParserSide*>(self)->record([&](XmlEventBlock& block) { block.addStart(name, attributes); });
   }
-  static void end(void* self, const XML_Char* name) {
-    static_cast<ParserSide*>(self)->record([&](XmlEventBlock& block) { block.addEnd(name); });
+  static void end(void* self, const XML_Char*) {
+    static_cast<ParserSide*>(self)->record([](XmlEventBlock& block) { block.addEnd(); });
   }
   static void text(void* self, const XML_Char* data, int length) {
     static_cast<ParserSide*>(self)->record([&](XmlEventBlock& block) { block.addText(data, length); });
@@ -99,7 +99,7 @@ void ParserSide::record(Write write) {
   ++events_;
   const std::size_t before = block_.size();
   try {
-    if (!handed_ || stopped_()) {
+    if (!handed_ || stop_.load(std::memory_order_relaxed)) {
       handed_ = false;
     } else {
       // A block is handed over soon after it passes kBlockSize; room for a
@@ -222,9 +222,11 @@ void AbstractDataImporter::startElement(std::string_view name) {
   if (failure_) return;
   ++depth_;
   try {
-    // The name's storage is reused from tag to tag; hooks get it for the call.
-    startName_.assign(name);
-    const std::string& qName = startName_;
+    // The name stays in its depth's slot for the end tag; the slots keep
+    // their storage for the tags to come.
+    if (depth_ > openNames_.size()) openNames_.resize(depth_);
+    openNames_[depth_ - 1].assign(name);
+    const std::string& qName = openNames_[depth_ - 1];
     exceptionHandler.notice(qName);
     try {
       if (useInContext(qName)) {
@@ -249,11 +251,12 @@ void AbstractDataImporter::startElement(std::string_view name) {
   }
 }
 
-void AbstractDataImporter::endElement(std::string_view name) {
+void AbstractDataImporter::endElement() {
   if (failure_) return;
   try {
-    endName_.assign(name);
-    const std::string& qName = endName_;
+    // Named as its start tag was: the parser checks that they match.
+    static const std::string kNone;
+    const std::string& qName = depth_ == 0 ? kNone : openNames_[depth_ - 1];
     if (!textBuffer_.empty()) handleTextElement(qName, textBuffer_, currentAttributes_);
     handleEndElement(qName);
     if (useInContext(qName) && openElements_ != 0) --openElements_;
@@ -297,7 +300,7 @@ struct AbstractDataImporter::Replay {
   AbstractDataImporter& importer;
   bool goesOn() const { return !importer.failure_; }
   void start(std::string_view name, const XmlAttributes&) { importer.startElement(name); }
-  void end(std::string_view name) { importer.endElement(name); }
+  void end() { importer.endElement(); }
   void text(std::string_view text) { importer.characters(text); }
 };
 
@@ -321,6 +324,7 @@ void AbstractDataImporter::run(const std::function<void(const TextSink&)>& produ
   // The parser runs on a thread of its own and the hooks here, a block of
   // events behind it; without a thread both sides take turns here.
   XmlEventQueue queue(kWaitingBlocks);
+  const std::atomic<bool> noStop = false;
   ParserSide parserSide(
       [&](XmlEventBlock& block) {
         if (threaded) return queue.put(block);
@@ -328,7 +332,8 @@ void AbstractDataImporter::run(const std::function<void(const TextSink&)>& produ
         block.clear();
         return !failure_;
       },
-      [&] { return threaded ? queue.stopped() : failure_ != nullptr; });
+      // Without a thread, the handlers' answer to each block is enough.
+      threaded ? queue.stopFlag() : noStop);
   std::thread parserThread;
   if (threaded) {
     try {

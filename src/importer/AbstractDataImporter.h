@@ -70,7 +70,7 @@ private:
   void run(const std::function<void(const TextSink&)>& produce, bool threaded);
   // The hooks of one event; a start tag's attributes are in currentAttributes_.
   void startElement(std::string_view name);
-  void endElement(std::string_view name);
+  void endElement();
   void characters(std::string_view text);
   // Keeps the first failure that ends the parse, which stops the parser.
   void fail(std::exception_ptr failure);
@@ -80,8 +80,9 @@ private:
   std::vector<std::string> elementStack_;
   std::size_t openElements_ = 0;
   XmlAttributes currentAttributes_;
-  std::string startName_;  // the tag being handled, kept to reuse its storage
-  std::string endName_;
+  // The raw name of every open element, "text" elements included, by depth;
+  // the slots beyond depth_ are spare storage.
+  std::vector<std::string> openNames_;
   std::string textBuffer_;
   std::size_t depth_ = 0;
   std::exception_ptr failure_;

@@ -79,12 +79,7 @@ void XmlEventBlock::addStart(const char* name, const char** attributes) {
   for (std::size_t i = 0; i < 2 * count; ++i) at = putPiece(at, attributes[i], lengths[i]);
 }
 
-void XmlEventBlock::addEnd(const char* name) {
-  const Length length = lengthOf(std::strlen(name));
-  char* at = extend(1 + sizeof(Length) + length);
-  *at++ = kEnd;
-  putPiece(at, name, length);
-}
+void XmlEventBlock::addEnd() { *extend(1) = kEnd; }
 
 void XmlEventBlock::addText(const char* data, int length) {
   const Length size = lengthOf(static_cast<std::size_t>(length));

@@ -20,7 +20,8 @@ public:
   XmlEventBlock& operator=(XmlEventBlock&& other) noexcept;
 
   void addStart(const char* name, const char** attributes);
-  void addEnd(const char* name);
+  // An end tag closes the innermost open start tag, whose name it repeats.
+  void addEnd();
   void addText(const char* data, int length);
 
   std::size_t size() const { return size_; }
@@ -32,7 +33,7 @@ public:
   // Drops what was written after the first `size` bytes.
   void truncate(std::size_t size) { size_ = size < size_ ? size : size_; }
 
-  // Calls handler.start(name, attributes), handler.end(name) and
+  // Calls handler.start(name, attributes), handler.end() and
   // handler.text(data) for the events in order, while handler.goesOn().
   // `attributes` is filled anew for each start tag.
   template <typename Handler>
@@ -69,7 +70,7 @@ void XmlEventBlock::replay(Handler& handler, XmlAttributes& attributes) const {
       }
       handler.start(name, attributes);
     } else if (kind == kEnd) {
-      handler.end(readPiece(at));
+      handler.end();
     } else {
       handler.text(readPiece(at));
     }

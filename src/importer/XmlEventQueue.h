@@ -27,6 +27,7 @@ public:
   void close();
   // Cheap enough to ask at every event.
   bool stopped() const { return stopped_.load(std::memory_order_relaxed); }
+  const std::atomic<bool>& stopFlag() const { return stopped_; }
 
   // Takes the next block into `block`, waiting for it; false when the queue
   // is closed and empty, or stopped.

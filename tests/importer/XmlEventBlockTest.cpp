@@ -22,7 +22,7 @@ struct Recorder {
     line += " (" + std::to_string(attributes.size()) + ")";
     lines.push_back(line);
   }
-  void end(std::string_view name) { lines.push_back("end " + std::string(name)); }
+  void end() { lines.push_back("end"); }
   void text(std::string_view text) { lines.push_back("text [" + std::string(text) + "]"); }
 };
 
@@ -36,20 +36,20 @@ TEST(XmlEventBlockTest, ReplayGivesBackEveryEventAsWritten) {
   block.addText("one", 3);
   block.addText("t\0wo", 4);  // the length counts, not a terminator
   block.addStart("b", empty);
-  block.addEnd("b");
+  block.addEnd();
   block.addStart("c", none);
   block.addStart("d", nullptr);
   block.addText("", 0);
-  block.addEnd("d");
-  block.addEnd("bpmn:process");
+  block.addEnd();
+  block.addEnd();
 
   Recorder recorder;
   XmlAttributes attributes;
   block.replay(recorder, attributes);
   EXPECT_EQ(recorder.lines, (std::vector<std::string>{"start bpmn:process id=A name=" + longValue + " (2)",
                                                       "text [one]", std::string("text [t\0wo]", 11),
-                                                      "start b = x= (2)", "end b", "start c (0)", "start d (0)",
-                                                      "text []", "end d", "end bpmn:process"}));
+                                                      "start b = x= (2)", "end", "start c (0)", "start d (0)",
+                                                      "text []", "end", "end"}));
 }
 
 TEST(XmlEventBlockTest, ReplayStopsWhenTheHandlerSaysSo) {
@@ -69,7 +69,7 @@ TEST(XmlEventBlockTest, TruncatingDropsOnlyTheLaterEvents) {
   block.addStart("a", attributes);
   const std::size_t kept = block.size();
   block.addText("dropped", 7);
-  block.addEnd("a");
+  block.addEnd();
   block.truncate(kept);
   Recorder recorder;
   XmlAttributes into;

@@ -14,7 +14,7 @@ struct TextOf {
   std::string value;
   bool goesOn() const { return true; }
   void start(std::string_view, const XmlAttributes&) {}
-  void end(std::string_view) {}
+  void end() {}
   void text(std::string_view text) { value.assign(text); }
 };
 
