@@ -186,7 +186,7 @@ void BPMNGenerator::generateProcessElements() {
   for (BindingContext* flow : laterFlows_) generateBinding(*flow, true);
   laterFlows_.clear();
   // Flows of later phases are never told apart by their ends.
-  decltype(bindingKeys_)().swap(bindingKeys_);
+  bindingKeys_.clear();
 }
 
 void BPMNGenerator::generateLanes(ProcessContext& process) {
@@ -351,7 +351,7 @@ bool BPMNGenerator::generateBinding(BindingContext& flow, bool keyed) {
   if (!source || !target) return false;
   if (!flow.binding.isOwned()) return true;
   // Of several flows between the same two ids only the first is kept.
-  if (keyed && !bindingKeys_.emplace(*flow.getSourceRef(), *flow.getTargetRef()).second) return true;
+  if (keyed && !bindingKeys_.insert({flow.getSourceRef(), flow.getTargetRef()}).second) return true;
   JSONBinding& binding = flow.getBinding();
   binding.fromElementId = source->id;
   binding.toElementId = target->id;

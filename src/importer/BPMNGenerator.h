@@ -16,6 +16,7 @@
 #include "importer/BPMNModelLookup.h"
 #include "importer/BPMNVendors.h"
 #include "util/BPMNConstants.h"
+#include "util/IdTable.h"
 #include "util/PairHash.h"
 
 class JSONBinding;
@@ -114,10 +115,9 @@ private:
   std::vector<JSONProcess*> processStack_;
   // Process id to the id of the pool generated for it.
   std::unordered_map<Text, Text> participantByProcess_;
-  // Source and target ids of the flows generated so far, as views of the
-  // flow records' own texts (the context outlives the generator).
-  std::unordered_set<std::pair<std::string_view, std::string_view>, PairHash<std::string_view, std::string_view>>
-      bindingKeys_;
+  // Source and target ids of the flows generated so far, sharing the flow
+  // records' own texts; a set.
+  IdTable<std::pair<Text, Text>, bool, PairHash<Text, Text>> bindingKeys_;
   // Flows of a process with an end in a process generated after it; they are
   // tried again once every process has its elements.
   std::vector<BindingContext*> laterFlows_;
